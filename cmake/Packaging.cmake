@@ -1,0 +1,10 @@
+# The Windows zip: kakolink.exe, the README and the usage note in Japanese.
+if(NOT WIN32)
+  return()
+endif()
+install(FILES README.md packaging/使い方.txt DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME kakolink)
+set(CPACK_PACKAGE_FILE_NAME "kakolink-${PROJECT_VERSION}-win64")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)

@@ -1,0 +1,75 @@
+#include "conversion/archive_link.h"
+
+#include <cstring>
+
+namespace kakolink {
+namespace {
+
+// Appends `length` bytes at `*out` and moves it past them.
+void append(char** out, const char* text, std::size_t length) {
+  std::memcpy(*out, text, length);
+  *out += length;
+}
+
+template <std::size_t N>
+void appendFixed(char** out, const char (&text)[N]) {
+  append(out, text, N - 1);
+}
+
+void appendDecimal(char** out, std::int32_t value) {
+  *out += formatDecimal(value, *out);
+}
+
+}  // namespace
+
+bool computeKakoDirs(std::int32_t threadKey, KakoDirs* dirs) {
+  const std::int32_t q = threadKey / 100000000;
+  if (q >= 10) {
+    *dirs = KakoDirs{threadKey / 1000000, threadKey / 100000};
+    return true;
+  }
+  if (q == 9) {
+    *dirs = KakoDirs{threadKey / 10000000, threadKey / 1000000};
+    return true;
+  }
+  return false;
+}
+
+void formatArchiveLink(const ThreadLink& link, KakoDirs dirs,
+                       ArchiveRecord* record) {
+  char* out = record->text;
+  appendFixed(&out, kRecordHead);
+  append(&out, link.board, link.boardLength);
+  *out++ = '/';
+  append(&out, link.serverName, link.serverNameLength);
+  appendFixed(&out, kRecordDomain);
+  append(&out, link.board, link.boardLength);
+  appendFixed(&out, kRecordKako);
+  appendDecimal(&out, dirs.dir1);
+  *out++ = '/';
+  appendDecimal(&out, dirs.dir2);
+  *out++ = '/';
+  appendDecimal(&out, link.threadKey);
+  appendFixed(&out, kRecordTail);
+  record->length = static_cast<std::size_t>(out - record->text);
+}
+
+LineOutcome convertLine(TextSpan piece, ArchiveRecord* record) {
+  const void* nul = std::memchr(piece.data, '\0', piece.length);
+  if (nul != nullptr) {
+    piece.length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data);
+  }
+  std::size_t i = 0;
+  while (i < piece.length && isWhiteSpace(piece.data[i])) ++i;
+  if (i == piece.length) return LineOutcome::kBlank;
+
+  ThreadLink link;
+  KakoDirs dirs;
+  if (!parseThreadLink(piece, &link) || !computeKakoDirs(link.threadKey, &dirs)) {
+    return LineOutcome::kOddKey;
+  }
+  formatArchiveLink(link, dirs, record);
+  return LineOutcome::kRecord;
+}
+
+}  // namespace kakolink

@@ -1,0 +1,62 @@
+// Turning one piece of input into one archive address: the two directory
+// numbers cut from the thread key, and the record built from them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/limits.h"
+#include "common/settings.h"
+#include "conversion/decimal.h"
+#include "conversion/thread_link.h"
+
+namespace kakolink {
+
+// The two directories of an archived thread, both leading digits of its key.
+struct KakoDirs {
+  std::int32_t dir1;  // the coarser directory
+  std::int32_t dir2;  // the finer one
+};
+
+// The fixed texts around the variable parts of a record.
+#define KAKOLINK_RECORD_HEAD                                     \
+  "http://" KAKOLINK_ARCHIVE_HOST_TEXT                           \
+  "/search/perl/dattohtml.pl?http://" KAKOLINK_ARCHIVE_HOST_TEXT \
+  "/log/2ch/"
+inline constexpr char kRecordHead[] = KAKOLINK_RECORD_HEAD;
+inline constexpr char kRecordDomain[] = "." KAKOLINK_BOARD_DOMAIN_TEXT "/";
+inline constexpr char kRecordKako[] = "/kako/";
+inline constexpr char kRecordTail[] = ".dat\n";
+
+// Longest record formatArchiveLink writes, line break included.
+inline constexpr std::size_t kMaxRecordLength =
+    (sizeof kRecordHead - 1) + 2 * (kBoardCapacity - 1) + 1 +
+    (kHostCapacity - 1) + (sizeof kRecordDomain - 1) +
+    (sizeof kRecordKako - 1) + 3 * kMaxDecimalLength + 2 +
+    (sizeof kRecordTail - 1);
+
+struct ArchiveRecord {
+  char text[kMaxRecordLength];
+  std::size_t length;
+};
+
+// Cuts the directories from a ten-digit key (first four and five digits) or
+// from a nine-digit key starting with 9 (first two and three digits).
+// Returns false for every other key: zero, negative or shorter keys.
+bool computeKakoDirs(std::int32_t threadKey, KakoDirs* dirs);
+
+// Builds the archive address of `link` into `record`, ending with LF.
+void formatArchiveLink(const ThreadLink& link, KakoDirs dirs,
+                       ArchiveRecord* record);
+
+enum class LineOutcome {
+  kBlank,   // nothing but white space: passed over without a word
+  kRecord,  // `record` holds the archive address
+  kOddKey,  // not convertible: the odd-key warning applies
+};
+
+// The whole conversion of one piece of input. The piece ends at its first
+// NUL byte, if any.
+LineOutcome convertLine(TextSpan piece, ArchiveRecord* record);
+
+}  // namespace kakolink

@@ -1,0 +1,35 @@
+// Raw access to the two files and to standard output: bytes in and out,
+// untranslated. One implementation per platform.
+#pragma once
+
+#include <cstddef>
+
+namespace kakolink {
+
+inline constexpr int kNoFile = -1;
+
+// True where console line breaks are CR LF (Windows), false where LF.
+extern const bool kConsoleUsesCrLf;
+
+// Opens `name` for reading. Returns kNoFile when it cannot be opened or is
+// a folder.
+int openInputFile(const char* name);
+
+// Opens `name` for writing, creating or emptying it. Returns kNoFile on
+// failure.
+int openOutputFile(const char* name);
+
+// The descriptor of standard output, set up for untranslated bytes.
+int standardOutput();
+
+// Reads up to `capacity` bytes. Returns the count, 0 at the end of the file,
+// or -1 on a read error.
+long readFile(int file, char* buffer, std::size_t capacity);
+
+// Writes all `length` bytes; false on any error (a full disk, say).
+bool writeFile(int file, const char* data, std::size_t length);
+
+// Closes `file`; false when the close reports an error.
+bool closeFile(int file);
+
+}  // namespace kakolink

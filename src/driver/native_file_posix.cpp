@@ -1,0 +1,56 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "driver/native_file.h"
+
+namespace kakolink {
+
+const bool kConsoleUsesCrLf = false;
+
+int openInputFile(const char* name) {
+  const int file = open(name, O_RDONLY | O_CLOEXEC);
+  if (file == kNoFile) return kNoFile;
+  // A folder opens on POSIX but cannot be read as a file.
+  struct stat info;
+  if (fstat(file, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(file);
+    return kNoFile;
+  }
+  return file;
+}
+
+int openOutputFile(const char* name) {
+  return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+int standardOutput() { return STDOUT_FILENO; }
+
+long readFile(int file, char* buffer, std::size_t capacity) {
+  if (capacity > SSIZE_MAX) capacity = SSIZE_MAX;
+  for (;;) {
+    const ssize_t count = read(file, buffer, capacity);
+    if (count >= 0) return static_cast<long>(count);
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool writeFile(int file, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t count = write(file, data, length);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += count;
+    length -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+bool closeFile(int file) { return close(file) == 0; }
+
+}  // namespace kakolink

@@ -1,0 +1,57 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "driver/native_file.h"
+
+namespace kakolink {
+
+const bool kConsoleUsesCrLf = true;
+
+// Files are opened in binary mode: the project's own text layer does the
+// line-break translation, byte for byte as the C runtime's text mode would.
+int openInputFile(const char* name) {
+  const int file = _open(name, _O_RDONLY | _O_BINARY);
+  if (file == kNoFile) return kNoFile;
+  struct _stat64 info;
+  if (_fstat64(file, &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFDIR) {
+    _close(file);
+    return kNoFile;
+  }
+  return file;
+}
+
+int openOutputFile(const char* name) {
+  return _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
+               _S_IREAD | _S_IWRITE);
+}
+
+int standardOutput() {
+  const int file = _fileno(stdout);
+  _setmode(file, _O_BINARY);
+  return file;
+}
+
+long readFile(int file, char* buffer, std::size_t capacity) {
+  if (capacity > INT_MAX) capacity = INT_MAX;
+  return _read(file, buffer, static_cast<unsigned>(capacity));
+}
+
+bool writeFile(int file, const char* data, std::size_t length) {
+  while (length > 0) {
+    const unsigned chunk =
+        length > INT_MAX ? INT_MAX : static_cast<unsigned>(length);
+    const int count = _write(file, data, chunk);
+    if (count <= 0) return false;
+    data += count;
+    length -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+bool closeFile(int file) { return _close(file) == 0; }
+
+}  // namespace kakolink

@@ -1,0 +1,44 @@
+// Reading a text file in pieces, by the Windows text-file convention
+// wherever the program runs: the input ends at its first 0x1A byte, a CR
+// directly followed by LF is dropped (any other CR is kept), and a piece is
+// one line, or 127 characters of a longer one, counted after translation.
+#pragma once
+
+#include <cstddef>
+
+#include "common/limits.h"
+
+namespace kakolink {
+
+// Where raw bytes come from: reads up to `capacity` bytes into `buffer` and
+// returns the count, 0 at the end, or a negative value on a read error.
+using ReadFunction = long (*)(void* source, char* buffer,
+                              std::size_t capacity);
+
+struct TextInput {
+  ReadFunction read;
+  void* source;
+  // Raw bytes not yet handed out are block[begin, end). An unfinished piece
+  // is moved to the front before each refill, so pieces are never split.
+  char block[kReadBufferSize + kFileBlockSize];
+  std::size_t begin;
+  std::size_t end;
+  bool atEnd;   // no byte follows block[end - 1]
+  bool failed;  // a read error ended the input
+};
+
+void initTextInput(TextInput* input, ReadFunction read, void* source);
+
+// Finds the next piece in the raw bytes data[0, available); `atEnd` says that
+// no byte follows them. Returns the count of raw bytes the piece takes up,
+// or 0 when more bytes are needed to tell. The piece is data[0,
+// *pieceLength); a CR dropped before its LF is overwritten in place.
+std::size_t splitPiece(char* data, std::size_t available, bool atEnd,
+                       std::size_t* pieceLength);
+
+// Hands out the next piece, which may be modified in place until the next
+// call. Returns false once the input is exhausted; a piece cut short by a
+// read error is not handed out, and `failed` is then set.
+bool readPiece(TextInput* input, char** piece, std::size_t* length);
+
+}  // namespace kakolink

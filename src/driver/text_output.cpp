@@ -1,0 +1,61 @@
+#include "driver/text_output.h"
+
+#include <cstring>
+
+namespace kakolink {
+namespace {
+
+// Appends raw bytes, writing the block out whenever it fills.
+void put(TextOutput* output, const char* data, std::size_t length) {
+  while (length > 0 && !output->failed) {
+    if (output->used == sizeof output->block && !flushText(output)) return;
+    const std::size_t room = sizeof output->block - output->used;
+    const std::size_t chunk = length < room ? length : room;
+    std::memcpy(output->block + output->used, data, chunk);
+    output->used += chunk;
+    data += chunk;
+    length -= chunk;
+  }
+}
+
+}  // namespace
+
+void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
+                    bool crlf) {
+  output->write = write;
+  output->sink = sink;
+  output->crlf = crlf;
+  output->failed = write == nullptr;
+  output->used = 0;
+}
+
+void writeText(TextOutput* output, const char* data, std::size_t length) {
+  if (output->failed) return;
+  if (!output->crlf) {
+    put(output, data, length);
+    return;
+  }
+  const char* end = data + length;
+  while (data < end) {
+    const void* found = std::memchr(data, '\n', static_cast<std::size_t>(end - data));
+    if (found == nullptr) {
+      put(output, data, static_cast<std::size_t>(end - data));
+      return;
+    }
+    const char* lf = static_cast<const char*>(found);
+    put(output, data, static_cast<std::size_t>(lf - data));
+    put(output, "\r\n", 2);
+    data = lf + 1;
+  }
+}
+
+bool flushText(TextOutput* output) {
+  if (!output->failed && output->used > 0 &&
+      !output->write(output->sink, output->block, output->used)) {
+    output->failed = true;
+  }
+  output->used = 0;
+  return !output->failed;
+}
+
+}  // namespace kakolink

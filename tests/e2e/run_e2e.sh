@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Runs the built program in fresh scratch folders and compares its console
+# bytes, the bytes of yaranaika.txt and its exit status with what each case
+# expects.
+#
+# usage: run_e2e.sh PROGRAM [EMULATOR...]
+# environment: KAKOLINK_ARCHIVE_HOST, KAKOLINK_BOARD_DOMAIN (the values the
+# program was built with), KAKOLINK_CONSOLE_CRLF=1 where console line breaks
+# are CR LF.
+set -u
+
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+shift
+emulator=("$@")
+archive=${KAKOLINK_ARCHIVE_HOST:?}
+domain=${KAKOLINK_BOARD_DOMAIN:?}
+if [ "${KAKOLINK_CONSOLE_CRLF:-0}" = 1 ]; then brk=$'\r\n'; else brk=$'\n'; fi
+
+# The messages, encoded here by iconv rather than taken from the program.
+sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+msg_in=$(sjis 'uho.txtのファイルオープンに失敗したんです＞＜')
+msg_out=$(sjis 'yaranaika.txtのファイルオープンに失敗したんです＞＜')
+msg_odd=$(sjis 'スレッドキーが変ですので、確認して下さい')
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+passed=0
+failed=0
+n=0
+
+# Starts a case in a new scratch folder.
+begin() {
+  name=$1
+  n=$((n + 1))
+  dir=$root/$n
+  mkdir -p "$dir/run"
+  cd "$dir/run" || exit 1
+  : >"$dir/want.out"
+  : >"$dir/want.con"
+  check_out=yes
+}
+input() { printf "$1" >uho.txt; }
+# Appends the record of one thread to the expected yaranaika.txt.
+rec() {  # board server key dir1 dir2
+  printf 'http://%s/search/perl/dattohtml.pl?http://%s/log/2ch/%s/%s.%s/%s/kako/%s/%s/%s.dat\r\n' \
+    "$archive" "$archive" "$1" "$2" "$domain" "$1" "$4" "$5" "$3" >>"$dir/want.out"
+}
+con() { printf '%s%s' "$1" "$brk" >>"$dir/want.con"; }
+
+# Runs the program with the given arguments and checks the outcome.
+expect() {  # status [args...]
+  local want=$1 status problems=""
+  shift
+  "${emulator[@]}" "$program" "$@" >"$dir/got.con" 2>"$dir/got.err"
+  status=$?
+  [ "$status" = "$want" ] || problems+=" status $status, want $want;"
+  cmp -s "$dir/got.con" "$dir/want.con" || problems+=" console differs;"
+  if [ "$check_out" = yes ]; then
+    cmp -s yaranaika.txt "$dir/want.out" || problems+=" yaranaika.txt differs;"
+  fi
+  if [ -z "$problems" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $name:$problems"
+    for f in want.con got.con want.out; do echo "--- $f"; od -c "$dir/$f" | head -20; done
+    [ -f yaranaika.txt ] && { echo "--- got.out"; od -c yaranaika.txt | head -20; }
+  fi
+}
+
+url='http://srv.bbs.example/test/read.cgi'
+
+begin "three records in input order"
+input "$url/news/1234567890/\r\nhttps://a.bbs.example/test/read.cgi/b/987654321/\r\nttp://c.x.example/t/r/live/2147483647\r\n"
+rec news srv 1234567890 1234 12345
+rec b a 987654321 98 987
+rec live c 2147483647 2147 21474
+expect 0
+
+begin "arguments make no difference"
+input "$url/news/1234567890/\n"
+rec news srv 1234567890 1234 12345
+expect 0 a "b c" --help /
+
+begin "empty input"
+input ""
+expect 0
+
+begin "last line without LF, LF and CR LF line ends"
+input "$url/a/1100000000/\n$url/b/1200000000/\r\n$url/c/1300000000"
+rec a srv 1100000000 1100 11000
+rec b srv 1200000000 1200 12000
+rec c srv 1300000000 1300 13000
+expect 0
+
+begin "blank lines pass without a word"
+input "\n\r\n  \t\n$url/a/1100000000/\n\v\f\r\r\n\n"
+rec a srv 1100000000 1100 11000
+expect 0
+
+begin "odd keys warn and write nothing"
+input "$url/a/899999999/\n$url/a/0/\n$url/a/-1234567890/\n$url/a/abc\n$url/a/\n$url/a\nnonsense\n"
+for _ in 1 2 3 4 5 6 7; do con "$msg_odd"; done
+expect 0
+
+begin "a key above the 32-bit range is odd, not wrapped"
+# 5529535186 is 2^32 + 1234567890; wrapped, it would name another thread.
+input "$url/a/5529535186/\n$url/a/4294967297/\n$url/a/2147483648/\n"
+for _ in 1 2 3; do con "$msg_odd"; done
+expect 0
+
+begin "overlong host or board is odd, not cut"
+input "http://hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh/t/r/b/1234567890\nhttp://s/t/r/bbbbbbbbbbbbbbbb/1234567890\nhttp://.../t/r/b/1234567890\nhttp://hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh/t/r/bbbbbbbbbbbbbbb/1234567890\n"
+con "$msg_odd"; con "$msg_odd"; con "$msg_odd"
+rec bbbbbbbbbbbbbbb hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh 1234567890 1234 12345
+expect 0
+
+begin "a 199-character line is two pieces"
+line="$url/news/1234567890/"
+line+=$(printf '%*s' $((199 - ${#line})) '' | tr ' ' x)
+input "$line\n"
+rec news srv 1234567890 1234 12345
+con "$msg_odd"  # the second piece: 72 characters and LF, one field
+expect 0
+
+begin "bytes after 0x1A are ignored"
+input "$url/a/1100000000/\n$url/b/1200000000\r\x1a\n$url/c/1300000000/\n"
+rec a srv 1100000000 1100 11000
+rec b srv 1200000000 1200 12000
+expect 0
+
+begin "lone CRs are kept and NUL ends what the conversion sees"
+input "$url/a\r/1100000000/\r\r\n\0$url/b/1200000000/\n$url/c/1300000000\0/x\n"
+printf 'http://%s/search/perl/dattohtml.pl?http://%s/log/2ch/a\r/srv.%s/a\r/kako/1100/11000/1100000000.dat\r\n' \
+  "$archive" "$archive" "$domain" >>"$dir/want.out"
+rec c srv 1300000000 1300 13000
+expect 0
+
+begin "UTF-16 input warns without crashing"
+printf 'http://srv.bbs.example/test/read.cgi/brd/1234567890/\r\n' | iconv -f UTF-8 -t UTF-16 >uho.txt
+# The first line ends at its first NUL; the second starts with one and is blank.
+con "$msg_odd"
+expect 0
+
+begin "missing input"
+con "$msg_in"
+expect 1
+
+begin "input that is a folder"
+mkdir uho.txt
+con "$msg_in"
+expect 1
+
+begin "output that cannot be opened: warnings still printed"
+input "$url/a/1100000000/\n$url/a/0/\n$url/b/5/\n"
+mkdir yaranaika.txt
+check_out=no
+con "$msg_out"; con "$msg_odd"; con "$msg_odd"
+expect 1
+[ -d yaranaika.txt ] || { failed=$((failed + 1)); echo "FAIL: $name: folder replaced"; }
+
+begin "neither file can be opened"
+mkdir yaranaika.txt
+check_out=no
+con "$msg_in"; con "$msg_out"
+expect 1
+
+begin "output on a full disk"
+input "$url/a/1100000000/\n$url/a/0/\n"
+ln -s /dev/full yaranaika.txt
+check_out=no
+con "$msg_odd"
+expect 1
+
+begin "existing output is emptied"
+input ""
+printf 'old contents\r\n' >yaranaika.txt
+expect 0
+
+echo "end_to_end: $passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -1,0 +1,106 @@
+#include "conversion/archive_link.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kakolink {
+namespace {
+
+TEST(ComputeKakoDirs, Table) {
+  struct Row {
+    std::int32_t key;
+    bool ok;
+    std::int32_t dir1, dir2;
+  };
+  const Row rows[] = {
+      {1234567890, true, 1234, 12345},
+      {1000000000, true, 1000, 10000},
+      {2147483647, true, 2147, 21474},
+      {999999999, true, 99, 999},
+      {900000000, true, 90, 900},
+      {899999999, false, 0, 0},  // nine digits, first digit 8
+      {100000000, false, 0, 0},
+      {12345678, false, 0, 0},
+      {0, false, 0, 0},
+      {-1234567890, false, 0, 0},
+      {INT32_MIN, false, 0, 0},
+  };
+  for (const Row& row : rows) {
+    KakoDirs dirs{-1, -1};
+    ASSERT_EQ(computeKakoDirs(row.key, &dirs), row.ok) << "key: " << row.key;
+    if (!row.ok) continue;
+    EXPECT_EQ(dirs.dir1, row.dir1) << "key: " << row.key;
+    EXPECT_EQ(dirs.dir2, row.dir2) << "key: " << row.key;
+  }
+}
+
+TEST(FormatDecimal, Table) {
+  const std::pair<std::int32_t, std::string> rows[] = {
+      {0, "0"},          {7, "7"},
+      {10, "10"},        {1234567890, "1234567890"},
+      {2147483647, "2147483647"}, {-5, "-5"},
+      {INT32_MIN, "-2147483648"},
+  };
+  for (const auto& [value, text] : rows) {
+    char out[kMaxDecimalLength];
+    const std::size_t length = formatDecimal(value, out);
+    EXPECT_EQ(std::string(out, length), text) << "value: " << value;
+  }
+}
+
+std::string record(const std::string& board, const std::string& server,
+                   const std::string& dirs, const std::string& key) {
+  return std::string("http://") + kArchiveHost +
+         "/search/perl/dattohtml.pl?http://" + kArchiveHost + "/log/2ch/" +
+         board + "/" + server + "." + kBoardDomain + "/" + board + "/kako/" +
+         dirs + "/" + key + ".dat\n";
+}
+
+TEST(ConvertLine, Table) {
+  struct Row {
+    std::string piece;
+    LineOutcome outcome;
+    std::string record;
+  };
+  const std::string b15(15, 'b');
+  const std::string h31(31, 'h');
+  const Row rows[] = {
+      {"https://srv.bbs.example/test/read.cgi/brd/1234567890/\n",
+       LineOutcome::kRecord, record("brd", "srv", "1234/12345", "1234567890")},
+      {"https://srv.bbs.example/test/read.cgi/brd/987654321/\n",
+       LineOutcome::kRecord, record("brd", "srv", "98/987", "987654321")},
+      // The domain the line names plays no part; the key loses its zeros.
+      {"h://a.other.example/x/y/news/+0001100000000",
+       LineOutcome::kRecord, record("news", "a", "1100/11000", "1100000000")},
+      {"h://" + h31 + "/x/y/" + b15 + "/2147483647\n", LineOutcome::kRecord,
+       record(b15, h31, "2147/21474", "2147483647")},
+      {"https://srv.bbs.example/test/read.cgi/brd/899999999/\n",
+       LineOutcome::kOddKey, ""},
+      {"https://srv.bbs.example/test/read.cgi/brd/0/\n", LineOutcome::kOddKey, ""},
+      {"https://srv.bbs.example/test/read.cgi/brd/-1234567890/\n",
+       LineOutcome::kOddKey, ""},
+      {"https://srv.bbs.example/test/read.cgi/brd/\n", LineOutcome::kOddKey, ""},
+      {"https://srv.bbs.example/test/read.cgi/brd\n", LineOutcome::kOddKey, ""},
+      {"x\n", LineOutcome::kOddKey, ""},
+      {"\n", LineOutcome::kBlank, ""},
+      {"", LineOutcome::kBlank, ""},
+      {" \t\r\v\f\n", LineOutcome::kBlank, ""},
+      // The conversion sees the piece up to its first NUL.
+      {std::string("\0https://s.x/t/r/b/1234567890\n", 30), LineOutcome::kBlank, ""},
+      {std::string("https://s.x/t/r/b/1234567890\0\n", 30), LineOutcome::kRecord,
+       record("b", "s", "1234/12345", "1234567890")},
+      {std::string("https://s.x/t/r/b\0/1234567890\n", 30), LineOutcome::kOddKey, ""},
+  };
+  for (const Row& row : rows) {
+    ArchiveRecord out;
+    const LineOutcome outcome = convertLine(TextSpan{row.piece.data(), row.piece.size()}, &out);
+    ASSERT_EQ(outcome, row.outcome) << "piece: " << row.piece;
+    if (outcome == LineOutcome::kRecord) {
+      EXPECT_EQ(std::string(out.text, out.length), row.record) << "piece: " << row.piece;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kakolink

@@ -1,0 +1,134 @@
+#include "conversion/thread_link.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kakolink {
+namespace {
+
+TextSpan span(const std::string& text) { return TextSpan{text.data(), text.size()}; }
+
+std::string str(TextSpan text) { return std::string(text.data, text.length); }
+
+TEST(SplitFields, Table) {
+  struct Row {
+    std::string text;
+    std::vector<std::string> fields;  // at most six are taken
+  };
+  const Row rows[] = {
+      {"", {}},
+      {"///", {}},
+      {"a", {"a"}},
+      {"/a//b///c/", {"a", "b", "c"}},
+      {"http://h/t/r/b/1\n", {"http:", "h", "t", "r", "b", "1\n"}},
+      // Fields past the sixth are not looked at.
+      {"1/2/3/4/5/6/7/8", {"1", "2", "3", "4", "5", "6"}},
+      // LF, CR and spaces are ordinary field characters.
+      {" a\r/ b\n", {" a\r", " b\n"}},
+  };
+  for (const Row& row : rows) {
+    TextSpan fields[6];
+    const std::size_t count = splitFields(span(row.text), '/', fields, 6);
+    std::vector<std::string> got;
+    for (std::size_t i = 0; i < count; ++i) got.push_back(str(fields[i]));
+    EXPECT_EQ(got, row.fields) << "text: " << row.text;
+  }
+}
+
+TEST(ExtractServerName, Table) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"srv.bbs.example", "srv"},
+      {".srv.bbs.example", "srv"},
+      {"..srv..x", "srv"},
+      {"srv", "srv"},
+      {"...", ""},
+  };
+  for (const auto& [host, server] : rows) {
+    EXPECT_EQ(str(extractServerName(span(host))), server) << "host: " << host;
+  }
+}
+
+TEST(ParseThreadKey, Table) {
+  struct Row {
+    std::string text;
+    bool ok;
+    std::int32_t key;
+  };
+  const Row rows[] = {
+      {"1234567890/", true, 1234567890},
+      {"1234567890\n", true, 1234567890},
+      {"\n", true, 0},
+      {"abc", true, 0},
+      {"12ab34", true, 12},
+      {" \t\v\f\r\n987654321", true, 987654321},
+      {"+1234567890", true, 1234567890},
+      {"-1234567890", true, -1234567890},
+      {"-", true, 0},
+      {"+-1", true, 0},
+      {"00001234567890", true, 1234567890},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, INT32_MIN},
+      // Above the 32-bit range: refused rather than wrapped into another key.
+      {"2147483648", false, 0},
+      {"4294967297", false, 0},  // 2^32 + 1 would wrap to 1
+      {"-2147483649", false, 0},
+      {"99999999999999999999999", false, 0},
+  };
+  for (const Row& row : rows) {
+    std::int32_t key = -7;
+    EXPECT_EQ(parseThreadKey(span(row.text), &key), row.ok) << "text: " << row.text;
+    if (row.ok) {
+      EXPECT_EQ(key, row.key) << "text: " << row.text;
+    }
+  }
+}
+
+TEST(ParseThreadLink, Table) {
+  struct Row {
+    std::string line;
+    bool ok;
+    std::string host, board, server;
+    std::int32_t key;
+  };
+  const std::string h31(31, 'h');
+  const std::string b15(15, 'b');
+  const Row rows[] = {
+      {"https://srv.bbs.example/test/read.cgi/brd/1234567890/\n", true,
+       "srv.bbs.example", "brd", "srv", 1234567890},
+      {"https://srv.bbs.example/test/read.cgi/brd/1234567890", true,
+       "srv.bbs.example", "brd", "srv", 1234567890},
+      {"ttps:////srv.bbs.example//test/read.cgi///brd//1234567890/50-60\n",
+       true, "srv.bbs.example", "brd", "srv", 1234567890},
+      {"http://.srv.x.example/a/b/brd/987654321/\n", true, ".srv.x.example",
+       "brd", "srv", 987654321},
+      // The key field is the LF alone.
+      {"http://srv.bbs.example/a/b/brd/\n", true, "srv.bbs.example", "brd",
+       "srv", 0},
+      {"http://" + h31 + "/a/b/" + b15 + "/1234567890", true, h31, b15, h31,
+       1234567890},
+      {"http://srv.bbs.example/a/b/brd\n", false, "", "", "", 0},
+      {"\n", false, "", "", "", 0},
+      {"http://" + h31 + "h/a/b/brd/1234567890", false, "", "", "", 0},
+      {"http://srv/a/b/" + b15 + "b/1234567890", false, "", "", "", 0},
+      {"http://.../a/b/brd/1234567890", false, "", "", "", 0},
+      {"http://srv/a/b/brd/2147483648", false, "", "", "", 0},
+  };
+  for (const Row& row : rows) {
+    ThreadLink link;
+    ASSERT_EQ(parseThreadLink(span(row.line), &link), row.ok) << "line: " << row.line;
+    if (!row.ok) continue;
+    EXPECT_EQ(std::string(link.host), row.host) << "line: " << row.line;
+    EXPECT_EQ(link.hostLength, row.host.size()) << "line: " << row.line;
+    EXPECT_EQ(std::string(link.board), row.board) << "line: " << row.line;
+    EXPECT_EQ(link.boardLength, row.board.size()) << "line: " << row.line;
+    EXPECT_EQ(std::string(link.serverName), row.server) << "line: " << row.line;
+    EXPECT_EQ(link.serverNameLength, row.server.size()) << "line: " << row.line;
+    EXPECT_EQ(link.threadKey, row.key) << "line: " << row.line;
+  }
+}
+
+}  // namespace
+}  // namespace kakolink
