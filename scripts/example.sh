@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the release program and runs it on examples/uho.txt in a scratch
+# folder, then shows the console (as UTF-8) and yaranaika.txt.
+set -eu
+cd "$(dirname "$0")/.."
+. scripts/need.sh
+need "${kBuildPackages[@]}"
+cmake --preset release >/dev/null
+cmake --build --preset release --target kakolink >/dev/null
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp examples/uho.txt "$scratch/"
+status=0
+(cd "$scratch" && "$OLDPWD/build/release/kakolink") >"$scratch/console" || status=$?
+echo "== console (Shift_JIS shown as UTF-8), exit status $status"
+iconv -f CP932 -t UTF-8 "$scratch/console"
+echo "== yaranaika.txt"
+tr -d '\r' <"$scratch/yaranaika.txt"

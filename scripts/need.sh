@@ -1,0 +1,24 @@
+# Sourced by the other scripts: `need PACKAGE...` installs the Debian
+# packages that are not installed yet, and does nothing when all are.
+need() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing packages: ${missing[*]} (install them with apt-get as root)" >&2
+    return 1
+  fi
+  echo "installing ${missing[*]}" >&2
+  if [ -z "${_need_updated:-}" ]; then
+    apt-get update -qq >&2 || return 1
+    _need_updated=1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >&2
+}
+
+# What every build and test of the Linux program needs.
+kBuildPackages=(cmake make g++ libgtest-dev python3 libc-bin)
