@@ -76,7 +76,7 @@ def model(raw):
             console += MSG_ODD + BRK
         elif kind == "record":
             records += record
-    return bytes(console), bytes(records), 0
+    return bytes(console), bytes(records), 0, b""
 
 
 # ---- generated inputs ------------------------------------------------------
@@ -160,10 +160,11 @@ def run(command, folder, raw, args):
     with open(os.path.join(folder, "uho.txt"), "wb") as f:
         f.write(raw)
     done = subprocess.run(command + args, cwd=folder, stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
     with open(os.path.join(folder, "yaranaika.txt"), "rb") as f:
         records = f.read()
-    return done.stdout, records, done.returncode
+    # The program never writes to the error stream; a sanitizer report does.
+    return done.stdout, records, done.returncode, done.stderr
 
 
 def main():
@@ -190,7 +191,7 @@ def main():
                 with open(os.path.join(root, "failed-%d.bin" % case), "wb") as f:
                     f.write(raw)
                 print("FAIL case %d (seed %d): %s" % (case, options.seed, ", ".join(
-                    name for name, g, w in zip(["console", "yaranaika.txt", "status"], got, want)
+                    name for name, g, w in zip(["console", "yaranaika.txt", "status", "error stream"], got, want)
                     if g != w)))
                 print("  input: %r" % raw[:300])
             else:

@@ -55,6 +55,8 @@ expect() {  # status [args...]
   status=$?
   [ "$status" = "$want" ] || problems+=" status $status, want $want;"
   cmp -s "$dir/got.con" "$dir/want.con" || problems+=" console differs;"
+  # The program never writes to the error stream; a sanitizer report does.
+  [ -s "$dir/got.err" ] && problems+=" error stream: $(head -c 300 "$dir/got.err");"
   if [ "$check_out" = yes ]; then
     cmp -s yaranaika.txt "$dir/want.out" || problems+=" yaranaika.txt differs;"
   fi

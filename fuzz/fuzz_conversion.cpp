@@ -1,0 +1,163 @@
+// libFuzzer target: arbitrary bytes through the whole conversion in memory,
+// piece splitting included, with the invariants of the output checked.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/messages.h"
+#include "conversion/archive_link.h"
+#include "driver/batch_run.h"
+
+namespace kakolink {
+namespace {
+
+void require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+// Serves the input in reads of a size taken from its first byte, so that
+// pieces straddle blocks at many places.
+struct MemorySource {
+  const char* data;
+  std::size_t size;
+  std::size_t chunk;
+};
+
+long readMemory(void* source, char* buffer, std::size_t capacity) {
+  auto* memory = static_cast<MemorySource*>(source);
+  const std::size_t count = std::min({capacity, memory->chunk, memory->size});
+  std::memcpy(buffer, memory->data, count);
+  memory->data += count;
+  memory->size -= count;
+  return static_cast<long>(count);
+}
+
+bool appendMemory(void* sink, const char* data, std::size_t length) {
+  static_cast<std::string*>(sink)->append(data, length);
+  return true;
+}
+
+// The pieces by a plain byte-at-a-time reading of the convention.
+std::vector<std::string> referencePieces(const char* data, std::size_t size) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (std::size_t i = 0; i < size && data[i] != '\x1a'; ++i) {
+    if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
+    piece += data[i];
+    if (data[i] == '\n' || piece.size() == kMaxPieceLength) {
+      pieces.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+// Takes `text` from the front of `rest`, or reports that it is not there.
+bool take(std::string_view* rest, std::string_view text) {
+  if (rest->substr(0, text.size()) != text) return false;
+  rest->remove_prefix(text.size());
+  return true;
+}
+
+std::string_view takeUntil(std::string_view* rest, char stop) {
+  const std::size_t end = rest->find(stop);
+  require(end != std::string_view::npos, "record field unterminated");
+  const std::string_view field = rest->substr(0, end);
+  rest->remove_prefix(end + 1);
+  return field;
+}
+
+// One record: the template with the board twice, and directories that are
+// the leading digits of the key.
+void checkRecord(std::string_view record) {
+  std::string_view rest = record;
+  require(take(&rest, kRecordHead), "record head");
+  const std::string_view board = takeUntil(&rest, '/');
+  require(!board.empty() && board.size() < kBoardCapacity, "board");
+  const std::string_view server = takeUntil(&rest, '.');
+  require(!server.empty() && server.size() < kHostCapacity, "server name");
+  require(take(&rest, kRecordDomain + 1), "board domain");
+  require(take(&rest, board) && take(&rest, kRecordKako), "board twice");
+  const std::string_view dir1 = takeUntil(&rest, '/');
+  const std::string_view dir2 = takeUntil(&rest, '/');
+  const std::string_view key = takeUntil(&rest, '.');
+  require(rest == "dat\r\n", "record tail");
+  require(key.find_first_not_of("0123456789") == std::string_view::npos &&
+              key[0] != '0',
+          "key digits");
+  const bool ten = key.size() == 10 && key <= "2147483647";
+  const bool nine = key.size() == 9 && key[0] == '9';
+  require(ten || nine, "key range");
+  require(dir1 == key.substr(0, ten ? 4 : 2), "dir1 leads the key");
+  require(dir2 == key.substr(0, ten ? 5 : 3), "dir2 leads the key");
+}
+
+}  // namespace
+}  // namespace kakolink
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  using namespace kakolink;
+  const char* data = reinterpret_cast<const char*>(bytes);
+  MemorySource source{data, size, size > 0 ? 1u + bytes[0] % 200u : 1u};
+  std::string records;
+  std::string console;
+  // Large blocks: kept across runs rather than allocated for each.
+  static TextInput input;
+  static TextOutput recordOutput;
+  static TextOutput consoleOutput;
+  initTextInput(&input, readMemory, &source);
+  initTextOutput(&recordOutput, appendMemory, &records, true);
+  initTextOutput(&consoleOutput, appendMemory, &console, false);
+  convertAll(&input, &recordOutput, &consoleOutput);
+  require(flushText(&recordOutput) && flushText(&consoleOutput), "flush");
+
+  // The same pieces converted one by one must give the same output, and
+  // every piece that is not blank yields one record or one warning.
+  std::string expected;
+  std::size_t warnings = 0;
+  std::size_t recordCount = 0;
+  for (std::string piece : referencePieces(data, size)) {
+    ArchiveRecord record;
+    switch (convertLine(TextSpan{piece.data(), piece.size()}, &record)) {
+      case LineOutcome::kRecord:
+        require(record.length <= kMaxRecordLength, "record length");
+        expected.append(record.text, record.length - 1).append("\r\n");
+        ++recordCount;
+        break;
+      case LineOutcome::kOddKey:
+        ++warnings;
+        break;
+      case LineOutcome::kBlank:
+        break;
+    }
+  }
+  require(records == expected, "streamed records equal piece-by-piece records");
+  std::string warning(kMsgOddThreadKey.bytes, kMsgOddThreadKey.length);
+  warning += '\n';
+  require(console.size() == warnings * warning.size(), "one warning per odd piece");
+  for (std::size_t at = 0; at < console.size(); at += warning.size()) {
+    require(console.compare(at, warning.size(), warning) == 0, "warning text");
+  }
+
+  std::size_t start = 0;
+  std::size_t seen = 0;
+  for (std::size_t at = 0; at < records.size(); ++at) {
+    if (records[at] != '\n') continue;
+    require(at > 0 && records[at - 1] == '\r', "LF without CR");
+    checkRecord(std::string_view(records).substr(start, at + 1 - start));
+    start = at + 1;
+    ++seen;
+  }
+  require(start == records.size() && seen == recordCount, "whole records");
+  return 0;
+}
