@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     switch (convertLine(TextSpan{piece.data(), piece.size()}, &record)) {
       case LineOutcome::kRecord:
         require(record.length <= kMaxRecordLength, "record length");
-        expected.append(record.text, record.length - 1).append("\r\n");
+        expected.append(record.text, record.length).append("\r\n");
         ++recordCount;
         break;
       case LineOutcome::kOddKey:

@@ -26,9 +26,9 @@ struct KakoDirs {
 inline constexpr char kRecordHead[] = KAKOLINK_RECORD_HEAD;
 inline constexpr char kRecordDomain[] = "." KAKOLINK_BOARD_DOMAIN_TEXT "/";
 inline constexpr char kRecordKako[] = "/kako/";
-inline constexpr char kRecordTail[] = ".dat\n";
+inline constexpr char kRecordTail[] = ".dat";
 
-// Longest record formatArchiveLink writes, line break included.
+// Longest record formatArchiveLink writes.
 inline constexpr std::size_t kMaxRecordLength =
     (sizeof kRecordHead - 1) + 2 * (kBoardCapacity - 1) + 1 +
     (kHostCapacity - 1) + (sizeof kRecordDomain - 1) +
@@ -45,7 +45,8 @@ struct ArchiveRecord {
 // Returns false for every other key: zero, negative or shorter keys.
 bool computeKakoDirs(std::int32_t threadKey, KakoDirs* dirs);
 
-// Builds the archive address of `link` into `record`, ending with LF.
+// Builds the archive address of `link` into `record`. The record is one line;
+// the line break that ends it is the output's (see writeLine).
 void formatArchiveLink(const ThreadLink& link, KakoDirs dirs,
                        ArchiveRecord* record);
 

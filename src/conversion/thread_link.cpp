@@ -54,14 +54,13 @@ bool parseThreadKey(TextSpan text, std::int32_t* key) {
     negative = *p == '-';
     ++p;
   }
-  // The magnitude is kept in unsigned 32-bit arithmetic and checked against
-  // its limit before each step, so nothing ever wraps.
-  const std::uint32_t limit = negative ? 2147483648u : 2147483647u;
-  std::uint32_t magnitude = 0;
+  // The magnitude grows in 64-bit arithmetic and is checked after each
+  // digit, so it stays below 2^35 and nothing can wrap.
+  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+  std::uint64_t magnitude = 0;
   for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    const auto digit = static_cast<std::uint32_t>(*p - '0');
-    if (magnitude > (limit - digit) / 10) return false;
-    magnitude = magnitude * 10 + digit;
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (magnitude > limit) return false;
   }
   if (!negative) {
     *key = static_cast<std::int32_t>(magnitude);

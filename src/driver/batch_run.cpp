@@ -16,8 +16,7 @@ bool writeToFile(void* sink, const char* data, std::size_t length) {
 }
 
 void printMessage(TextOutput* console, ConsoleMessage message) {
-  writeText(console, message.bytes, message.length);
-  writeText(console, "\n", 1);
+  writeLine(console, message.bytes, message.length);
 }
 
 // Both blocks are large, so they live outside the stack.
@@ -34,7 +33,7 @@ void convertAll(TextInput* input, TextOutput* records, TextOutput* console) {
   while (readPiece(input, &piece, &length)) {
     switch (convertLine(TextSpan{piece, length}, &record)) {
       case LineOutcome::kRecord:
-        writeText(records, record.text, record.length);
+        writeLine(records, record.text, record.length);
         break;
       case LineOutcome::kOddKey:
         printMessage(console, kMsgOddThreadKey);

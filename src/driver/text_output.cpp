@@ -29,23 +29,12 @@ void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
   output->used = 0;
 }
 
-void writeText(TextOutput* output, const char* data, std::size_t length) {
-  if (output->failed) return;
-  if (!output->crlf) {
-    put(output, data, length);
-    return;
-  }
-  const char* end = data + length;
-  while (data < end) {
-    const void* found = std::memchr(data, '\n', static_cast<std::size_t>(end - data));
-    if (found == nullptr) {
-      put(output, data, static_cast<std::size_t>(end - data));
-      return;
-    }
-    const char* lf = static_cast<const char*>(found);
-    put(output, data, static_cast<std::size_t>(lf - data));
+void writeLine(TextOutput* output, const char* data, std::size_t length) {
+  put(output, data, length);
+  if (output->crlf) {
     put(output, "\r\n", 2);
-    data = lf + 1;
+  } else {
+    put(output, "\n", 1);
   }
 }
 

@@ -1,6 +1,7 @@
-// Buffered writing of text: every LF becomes CR LF where the convention asks
-// for it. Errors are remembered, not returned at each write: once a write
-// fails, later output is dropped and the failure shows when flushing.
+// Buffered writing of text lines, each ended by the convention's line break:
+// CR LF in text files, and on the Windows console. Errors are remembered,
+// not returned at each write: once a write fails, later output is dropped
+// and the failure shows when flushing.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,7 @@ using WriteFunction = bool (*)(void* sink, const char* data,
 struct TextOutput {
   WriteFunction write;
   void* sink;
-  bool crlf;    // store each LF as CR LF
+  bool crlf;    // lines end in CR LF rather than LF
   bool failed;  // never opened, or a write failed
   std::size_t used;
   char block[kFileBlockSize];
@@ -27,8 +28,8 @@ struct TextOutput {
 void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
                     bool crlf);
 
-// Appends `length` bytes of text.
-void writeText(TextOutput* output, const char* data, std::size_t length);
+// Appends one line: `length` bytes that hold no LF, then the line break.
+void writeLine(TextOutput* output, const char* data, std::size_t length);
 
 // Writes out what is buffered. Returns false when any write has failed.
 bool flushText(TextOutput* output);

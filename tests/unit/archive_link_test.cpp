@@ -54,7 +54,7 @@ std::string record(const std::string& board, const std::string& server,
   return std::string("http://") + kArchiveHost +
          "/search/perl/dattohtml.pl?http://" + kArchiveHost + "/log/2ch/" +
          board + "/" + server + "." + kBoardDomain + "/" + board + "/kako/" +
-         dirs + "/" + key + ".dat\n";
+         dirs + "/" + key + ".dat";
 }
 
 TEST(ConvertLine, Table) {

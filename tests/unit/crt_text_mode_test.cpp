@@ -1,6 +1,7 @@
 // On Windows the C runtime's own text mode is the reference for the text
 // file convention: the project's layer must read the same pieces as fgets
-// on a file opened with "r", and store the same bytes as fwrite on "w".
+// on a file opened with "r", and store the same bytes as lines written with
+// their LF on "w".
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -90,16 +91,28 @@ TEST(CrtTextMode, ReadsTheSamePieces) {
 TEST(CrtTextMode, StoresTheSameBytes) {
   std::mt19937 random(11);
   for (int round = 0; round < 20; ++round) {
-    const std::string text = randomText(random, random() % 300000);
+    // Lines of the random text, each written with its LF by the runtime and
+    // as a line by the layer.
+    std::vector<std::string> lines;
+    std::string text = randomText(random, random() % 300000);
+    for (std::size_t start = 0;;) {
+      const std::size_t lf = text.find('\n', start);
+      lines.push_back(text.substr(start, lf - start));
+      if (lf == std::string::npos) break;
+      start = lf + 1;
+    }
     std::FILE* crt = std::fopen(kScratchName, "w");
-    std::fwrite(text.data(), 1, text.size(), crt);
+    for (const std::string& line : lines) {
+      std::fwrite(line.data(), 1, line.size(), crt);
+      std::fputc('\n', crt);
+    }
     std::fclose(crt);
     const std::string expected = readBinary();
 
     int file = openOutputFile(kScratchName);
     auto output = std::make_unique<TextOutput>();
     initTextOutput(output.get(), writeToFile, &file, true);
-    writeText(output.get(), text.data(), text.size());
+    for (const std::string& line : lines) writeLine(output.get(), line.data(), line.size());
     ASSERT_TRUE(flushText(output.get()));
     closeFile(file);
     ASSERT_EQ(readBinary(), expected) << "round " << round;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kakolink {
 namespace {
@@ -23,24 +24,24 @@ bool writeMemory(void* sink, const char* data, std::size_t length) {
   return true;
 }
 
-TEST(TextOutput, TranslatesLineBreaks) {
+TEST(TextOutput, EndsEachLineByTheConvention) {
   const struct {
-    std::string text;
+    std::vector<std::string> lines;
     bool crlf;
     std::string stored;
   } rows[] = {
-      {"a\nb\n", true, "a\r\nb\r\n"},
-      {"a\nb\n", false, "a\nb\n"},
-      {"\r\n\n", true, "\r\r\n\r\n"},  // CRs are written as they are
-      {"no break", true, "no break"},
+      {{"a", "b"}, true, "a\r\nb\r\n"},
+      {{"a", "b"}, false, "a\nb\n"},
+      {{"", "x\r"}, true, "\r\nx\r\r\n"},  // CRs in a line are written as they are
+      {{}, true, ""},
   };
   for (const auto& row : rows) {
     MemorySink sink{"", 0, 1000};
     auto output = std::make_unique<TextOutput>();
     initTextOutput(output.get(), writeMemory, &sink, row.crlf);
-    writeText(output.get(), row.text.data(), row.text.size());
+    for (const std::string& line : row.lines) writeLine(output.get(), line.data(), line.size());
     EXPECT_TRUE(flushText(output.get()));
-    EXPECT_EQ(sink.data, row.stored) << "text: " << row.text << " crlf: " << row.crlf;
+    EXPECT_EQ(sink.data, row.stored) << "first line: " << row.lines.size() << " crlf: " << row.crlf;
   }
 }
 
@@ -50,10 +51,14 @@ TEST(TextOutput, LargeOutputArrivesWhole) {
   initTextOutput(output.get(), writeMemory, &sink, true);
   std::string expected;
   for (int i = 0; i < 20000; ++i) {
-    const std::string line = "line " + std::to_string(i) + "\n";
-    writeText(output.get(), line.data(), line.size());
-    expected += line.substr(0, line.size() - 1) + "\r\n";
+    const std::string line = "line " + std::to_string(i);
+    writeLine(output.get(), line.data(), line.size());
+    expected += line + "\r\n";
   }
+  // A line longer than the whole block still arrives in one piece.
+  const std::string huge(2 * kFileBlockSize + 5, 'h');
+  writeLine(output.get(), huge.data(), huge.size());
+  expected += huge + "\r\n";
   EXPECT_TRUE(flushText(output.get()));
   EXPECT_EQ(sink.data, expected);
   EXPECT_GT(sink.writes, 1);
@@ -64,14 +69,14 @@ TEST(TextOutput, FailureSticksAndDropsTheRest) {
   auto output = std::make_unique<TextOutput>();
   initTextOutput(output.get(), writeMemory, &sink, true);
   const std::string big(3 * kFileBlockSize, 'x');
-  writeText(output.get(), big.data(), big.size());
+  writeLine(output.get(), big.data(), big.size());
   EXPECT_FALSE(flushText(output.get()));
   EXPECT_EQ(sink.writes, 1);  // nothing more is tried after the first failure
-  writeText(output.get(), "y\n", 2);
+  writeLine(output.get(), "y", 1);
   EXPECT_FALSE(flushText(output.get()));
 
   initTextOutput(output.get(), nullptr, nullptr, true);  // never opened
-  writeText(output.get(), "y\n", 2);
+  writeLine(output.get(), "y", 1);
   EXPECT_FALSE(flushText(output.get()));
 }
 

@@ -1,0 +1,36 @@
+"""What a user might otherwise write for the common case: thread addresses
+of the form scheme://host/test/read.cgi/board/key/, one per CR LF line.
+
+usage: kakolink.py ARCHIVE_HOST BOARD_DOMAIN
+"""
+import sys
+
+ODD = "スレッドキーが変ですので、確認して下さい\n".encode("cp932")
+
+
+def main():
+    archive, domain = sys.argv[1], sys.argv[2]
+    head = "http://%s/search/perl/dattohtml.pl?http://%s/log/2ch/" % (archive, archive)
+    console = sys.stdout.buffer
+    with open("uho.txt", encoding="latin-1", newline="") as lines, \
+            open("yaranaika.txt", "w", encoding="latin-1", newline="") as out:
+        for line in lines:
+            line = line.rstrip("\r\n")
+            if not line.strip():
+                continue
+            fields = line.split("/")
+            key = int(fields[6])
+            if 10**9 <= key <= 2**31 - 1:
+                d1, d2 = key // 10**6, key // 10**5
+            elif 9 * 10**8 <= key < 10**9:
+                d1, d2 = key // 10**7, key // 10**6
+            else:
+                console.write(ODD)
+                continue
+            board = fields[5]
+            out.write("%s%s/%s.%s/%s/kako/%d/%d/%d.dat\r\n" % (
+                head, board, fields[2].split(".")[0], domain, board, d1, d2, key))
+
+
+if __name__ == "__main__":
+    main()

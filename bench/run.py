@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""The benchmark: kakolink against the I/O floor and two peers, on a
+generated input, then the scaling of time and peak memory with input size.
+Writes docs/benchmarks.md and docs/benchmark-scaling.svg.
+
+usage: bench/run.py [--work DIR] [--quick]
+Needs the release build (bench/run.sh builds it), hyperfine, mawk,
+/usr/bin/time and gnuplot.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROGRAM = os.path.join(ROOT, "build", "release", "kakolink")
+ODD = "スレッドキーが変ですので、確認して下さい".encode("cp932")
+
+
+def setting(name):
+    with open(os.path.join(ROOT, "build", "release", "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith(name + ":"):
+                return line.split("=", 1)[1].strip()
+    raise SystemExit("no %s in the release build's cache" % name)
+
+
+ARCHIVE = setting("KAKOLINK_ARCHIVE_HOST")
+DOMAIN = setting("KAKOLINK_BOARD_DOMAIN")
+
+
+def commands():
+    """name -> shell command run in the work folder."""
+    awk = os.path.join(ROOT, "bench", "peers", "kakolink.awk")
+    py = os.path.join(ROOT, "bench", "peers", "kakolink.py")
+    return {
+        "kakolink": PROGRAM,
+        "I/O floor (cat)": "cat uho.txt > /dev/null; cat expected.txt > yaranaika.txt",
+        "mawk": "mawk -v archive=%s -v domain=%s -v \"odd=$(cat odd.txt)\" -f %s uho.txt"
+                % (ARCHIVE, DOMAIN, awk),
+        "python3": "python3 %s %s %s" % (py, ARCHIVE, DOMAIN),
+    }
+
+
+def make_input(folder, lines):
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_input.py"),
+                    str(lines), os.path.join(folder, "uho.txt")], check=True)
+    with open(os.path.join(folder, "odd.txt"), "wb") as f:
+        f.write(ODD)
+    # The floor writes the same bytes as kakolink, taken from its own run.
+    console = subprocess.run([PROGRAM], cwd=folder, stdout=subprocess.PIPE, check=True).stdout
+    shutil.copy(os.path.join(folder, "yaranaika.txt"), os.path.join(folder, "expected.txt"))
+    return console
+
+
+def check_peers(folder, console):
+    """The peers must write the very bytes kakolink writes, on this input."""
+    with open(os.path.join(folder, "expected.txt"), "rb") as f:
+        expected = f.read()
+    for name, command in commands().items():
+        if name.startswith("I/O"):
+            continue
+        got = subprocess.run(command, shell=True, cwd=folder, stdout=subprocess.PIPE, check=True).stdout
+        with open(os.path.join(folder, "yaranaika.txt"), "rb") as f:
+            records = f.read()
+        if records != expected or got != console:
+            raise SystemExit("%s does not write the same bytes as kakolink" % name)
+
+
+def hyperfine(folder, names, runs):
+    every = commands()
+    export = os.path.join(folder, "hyperfine.json")
+    args = ["hyperfine", "--style", "none", "--warmup", "1", "--runs", str(runs),
+            "--export-json", export, "--output", "null"]
+    for name in names:
+        args += ["-n", name, every[name]]
+    subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
+    with open(export) as f:
+        results = json.load(f)["results"]
+    return {r["command"]: statistics.median(r["times"]) for r in results}
+
+
+def peak_kib(folder, command):
+    """Peak resident set size of a command, from /usr/bin/time."""
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", "sh", "-c", command + " >/dev/null"],
+                          cwd=folder, stderr=subprocess.PIPE, check=True, text=True)
+    return int(done.stderr.strip().splitlines()[-1])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--work", default=os.path.join(ROOT, "build", "bench"))
+    parser.add_argument("--quick", action="store_true", help="smaller sizes, fewer runs")
+    options = parser.parse_args()
+    work = options.work
+    names = list(commands())
+    lines = 200000 if options.quick else 2000000
+
+    # The main comparison.
+    main_folder = os.path.join(work, "main")
+    console = make_input(main_folder, lines)
+    check_peers(main_folder, console)
+    fast = hyperfine(main_folder, names[:2], 5 if options.quick else 15)
+    slow = hyperfine(main_folder, names[2:], 3)
+    times = {**fast, **slow}
+    memory = {name: peak_kib(main_folder, commands()[name]) for name in names}
+    in_mb = os.path.getsize(os.path.join(main_folder, "uho.txt")) / 1e6
+    out_mb = os.path.getsize(os.path.join(main_folder, "expected.txt")) / 1e6
+
+    # One line, against /bin/true.
+    one = os.path.join(work, "one")
+    make_input(one, 1)
+    startup = hyperfine_pair(one)
+
+    # 300 MB with no line break: one warning per 127-character piece.
+    flat = os.path.join(work, "flat")
+    os.makedirs(flat, exist_ok=True)
+    with open(os.path.join(flat, "uho.txt"), "wb") as f:
+        block = b"x" * (1 << 20)
+        for _ in range(100 if options.quick else 300):
+            f.write(block)
+    flat_kib = peak_kib(flat, PROGRAM)
+
+    # Scaling.
+    sizes = [10**3, 10**4, 10**5, 10**6] + ([] if options.quick else [10**7])
+    scaling = []
+    for size in sizes:
+        folder = os.path.join(work, "scale")
+        shutil.rmtree(folder, ignore_errors=True)
+        make_input(folder, size)
+        row = hyperfine(folder, names, 3 if size >= 10**6 else 5)
+        scaling.append((size, row, {n: peak_kib(folder, commands()[n]) for n in names}))
+        shutil.rmtree(folder)
+
+    write_report(times, memory, in_mb, out_mb, lines, startup, flat_kib, scaling, options.quick)
+    shutil.rmtree(work, ignore_errors=True)
+
+
+def hyperfine_pair(folder):
+    export = os.path.join(folder, "startup.json")
+    subprocess.run(["hyperfine", "--style", "none", "-N", "--warmup", "20", "--runs", "300",
+                    "--export-json", export, "--output", "null",
+                    "-n", "kakolink", PROGRAM, "-n", "/bin/true", "/bin/true"],
+                   cwd=folder, check=True, stdout=subprocess.DEVNULL)
+    with open(export) as f:
+        results = json.load(f)["results"]
+    return {r["command"]: statistics.median(r["times"]) for r in results}
+
+
+def write_report(times, memory, in_mb, out_mb, lines, startup, flat_kib, scaling, quick):
+    floor = times["I/O floor (cat)"]
+    docs = os.path.join(ROOT, "docs")
+    data = os.path.join(docs, "benchmark-scaling.dat")
+    names = list(times)
+    with open(data, "w") as f:
+        f.write("# lines " + " ".join('"%s s" "%s KiB"' % (n, n) for n in names) + "\n")
+        for size, row, mem in scaling:
+            f.write("%d %s\n" % (size, " ".join("%.6f %d" % (row[n], mem[n]) for n in names)))
+    plot = os.path.join(docs, "benchmark-scaling.svg")
+    script = """set terminal svg size 960,420 dynamic font 'sans,11'
+set output '%s'
+set multiplot layout 1,2
+set logscale xy
+set key top left
+set grid
+set xlabel 'input lines'
+set ylabel 'median wall time (s)'
+set title 'Time'
+plot %s
+unset logscale y
+set logscale x
+set ylabel 'peak RSS (KiB)'
+set title 'Peak memory'
+set yrange [0:*]
+plot %s
+unset multiplot
+""" % (plot,
+       ", ".join("'%s' using 1:%d with linespoints title '%s'" % (data, 2 + 2 * i, n) for i, n in enumerate(names)),
+       ", ".join("'%s' using 1:%d with linespoints title '%s'" % (data, 3 + 2 * i, n) for i, n in enumerate(names)))
+    subprocess.run(["gnuplot"], input=script, text=True, check=True)
+
+    cpu = ""
+    with open("/proc/cpuinfo") as f:
+        match = re.search(r"model name\s*:\s*(.*)", f.read())
+        cpu = match.group(1) if match else "unknown"
+    table = "\n".join("| %s | %.3f | %.2f | %.1f |" % (n, times[n], times[n] / floor, memory[n] / 1024)
+                      for n in names)
+    scale_table = "\n".join(
+        "| %s | %s |" % ("{:,}".format(size), " | ".join("%.4f s / %.1f MiB" % (row[n], mem[n] / 1024) for n in names))
+        for size, row, mem in scaling)
+    report = """# Benchmarks
+
+Made by `bench/run.sh`%s on %s (%d cores), one run of every
+comparison below. Times are medians of hyperfine runs; peak memory is the
+maximum resident set size from `/usr/bin/time`.
+
+## Conversion of %s lines
+
+Input: %.0f MB of CR LF lines `https://<server><n>.bbs.example/test/read.cgi/<board>/<key>/`
+(about 95%% ten-digit keys, some nine-digit keys starting with 9, a few odd
+keys and blank lines), made by `bench/make_input.py`. Output: %.0f MB.
+The peers write the very same bytes (the benchmark checks this first).
+
+| command | median time (s) | ratio to the floor | peak RSS (MiB) |
+|---|---|---|---|
+%s
+
+- The floor is what it costs only to read the input and write the output:
+  `cat uho.txt > /dev/null; cat expected.txt > yaranaika.txt`.
+- kakolink against mawk: %.1f times faster.
+- One-line input: kakolink %.2f ms, `/bin/true` %.2f ms (ratio %.2f).
+- 300 MB with no line break (one warning per 127-character piece): peak RSS
+  %.1f MiB.
+
+## Scaling
+
+![time and peak memory against input size](benchmark-scaling.svg)
+
+| lines | %s |
+|---|%s
+%s
+""" % (" --quick" if quick else "", cpu, os.cpu_count(), "{:,}".format(lines), in_mb, out_mb, table,
+       times["mawk"] / times["kakolink"], startup["kakolink"] * 1000, startup["/bin/true"] * 1000,
+       startup["kakolink"] / startup["/bin/true"], flat_kib / 1024,
+       " | ".join(names), "---|" * len(names), scale_table)
+    with open(os.path.join(docs, "benchmarks.md"), "w") as f:
+        f.write(report)
+    print(report)
+
+
+if __name__ == "__main__":
+    main()
