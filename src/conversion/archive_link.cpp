@@ -5,15 +5,19 @@
 namespace kakolink {
 namespace {
 
-// Appends `length` bytes at `*out` and moves it past them.
-void append(char** out, const char* text, std::size_t length) {
-  std::memcpy(*out, text, length);
-  *out += length;
-}
-
+// Appends a fixed text, without its terminator.
 template <std::size_t N>
 void appendFixed(char** out, const char (&text)[N]) {
-  append(out, text, N - 1);
+  std::memcpy(*out, text, N - 1);
+  *out += N - 1;
+}
+
+// Appends a text field of a ThreadLink. The whole array is copied, a fixed
+// size the compiler turns into a few moves, and the end is then set back.
+template <std::size_t N>
+void appendField(char** out, const char (&field)[N], std::size_t length) {
+  std::memcpy(*out, field, N);
+  *out += length;
 }
 
 void appendDecimal(char** out, std::int32_t value) {
@@ -39,11 +43,11 @@ void formatArchiveLink(const ThreadLink& link, KakoDirs dirs,
                        ArchiveRecord* record) {
   char* out = record->text;
   appendFixed(&out, kRecordHead);
-  append(&out, link.board, link.boardLength);
+  appendField(&out, link.board, link.boardLength);
   *out++ = '/';
-  append(&out, link.serverName, link.serverNameLength);
+  appendField(&out, link.serverName, link.serverNameLength);
   appendFixed(&out, kRecordDomain);
-  append(&out, link.board, link.boardLength);
+  appendField(&out, link.board, link.boardLength);
   appendFixed(&out, kRecordKako);
   appendDecimal(&out, dirs.dir1);
   *out++ = '/';

@@ -36,7 +36,9 @@ inline constexpr std::size_t kMaxRecordLength =
     (sizeof kRecordTail - 1);
 
 struct ArchiveRecord {
-  char text[kMaxRecordLength];
+  // Room past the longest record lets the text fields be copied whole, at
+  // their full capacity, before the length is settled.
+  char text[kMaxRecordLength + kHostCapacity];
   std::size_t length;
 };
 

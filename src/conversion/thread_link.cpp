@@ -34,7 +34,7 @@ std::size_t splitFields(TextSpan text, char separator, TextSpan* fields,
     const void* found = std::memchr(p, separator, static_cast<std::size_t>(end - p));
     const char* fieldEnd = found ? static_cast<const char*>(found) : end;
     fields[count++] = TextSpan{p, static_cast<std::size_t>(fieldEnd - p)};
-    p = fieldEnd;
+    p = found ? fieldEnd + 1 : end;
   }
   return count;
 }
@@ -58,8 +58,10 @@ bool parseThreadKey(TextSpan text, std::int32_t* key) {
   // digit, so it stays below 2^35 and nothing can wrap.
   const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
   std::uint64_t magnitude = 0;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
+  for (; p < end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    magnitude = magnitude * 10 + digit;
     if (magnitude > limit) return false;
   }
   if (!negative) {

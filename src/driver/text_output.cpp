@@ -3,10 +3,8 @@
 #include <cstring>
 
 namespace kakolink {
-namespace {
 
-// Appends raw bytes, writing the block out whenever it fills.
-void put(TextOutput* output, const char* data, std::size_t length) {
+void putSlow(TextOutput* output, const char* data, std::size_t length) {
   while (length > 0 && !output->failed) {
     if (output->used == sizeof output->block && !flushText(output)) return;
     const std::size_t room = sizeof output->block - output->used;
@@ -18,8 +16,6 @@ void put(TextOutput* output, const char* data, std::size_t length) {
   }
 }
 
-}  // namespace
-
 void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
                     bool crlf) {
   output->write = write;
@@ -27,15 +23,6 @@ void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
   output->crlf = crlf;
   output->failed = write == nullptr;
   output->used = 0;
-}
-
-void writeLine(TextOutput* output, const char* data, std::size_t length) {
-  put(output, data, length);
-  if (output->crlf) {
-    put(output, "\r\n", 2);
-  } else {
-    put(output, "\n", 1);
-  }
 }
 
 bool flushText(TextOutput* output) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "common/limits.h"
 
@@ -28,8 +29,28 @@ struct TextOutput {
 void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
                     bool crlf);
 
+// Appends `length` raw bytes, writing the block out whenever it fills.
+void putSlow(TextOutput* output, const char* data, std::size_t length);
+
 // Appends one line: `length` bytes that hold no LF, then the line break.
-void writeLine(TextOutput* output, const char* data, std::size_t length);
+// Inline, since it runs once per record: one copy when the line fits.
+inline void writeLine(TextOutput* output, const char* data, std::size_t length) {
+  const std::size_t lineBreakLength = output->crlf ? 2 : 1;
+  if (output->failed) return;
+  // `used` never exceeds the block, so the room left cannot wrap around.
+  const std::size_t room = sizeof output->block - output->used;
+  if (length >= sizeof output->block || length + lineBreakLength > room) {
+    putSlow(output, data, length);
+    putSlow(output, output->crlf ? "\r\n" : "\n", lineBreakLength);
+    return;
+  }
+  char* end = output->block + output->used;
+  std::memcpy(end, data, length);
+  end += length;
+  if (output->crlf) *end++ = '\r';
+  *end++ = '\n';
+  output->used = static_cast<std::size_t>(end - output->block);
+}
 
 // Writes out what is buffered. Returns false when any write has failed.
 bool flushText(TextOutput* output);
