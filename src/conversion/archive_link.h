@@ -18,12 +18,11 @@ struct KakoDirs {
   std::int32_t dir2;  // the finer one
 };
 
-// The fixed texts around the variable parts of a record.
-#define KAKOLINK_RECORD_HEAD                                     \
-  "http://" KAKOLINK_ARCHIVE_HOST_TEXT                           \
-  "/search/perl/dattohtml.pl?http://" KAKOLINK_ARCHIVE_HOST_TEXT \
-  "/log/2ch/"
-inline constexpr char kRecordHead[] = KAKOLINK_RECORD_HEAD;
+// The fixed texts around the variable parts of a record, joined when the
+// program is built.
+inline constexpr char kRecordHead[] =
+    "http://" KAKOLINK_ARCHIVE_HOST_TEXT
+    "/search/perl/dattohtml.pl?http://" KAKOLINK_ARCHIVE_HOST_TEXT "/log/2ch/";
 inline constexpr char kRecordDomain[] = "." KAKOLINK_BOARD_DOMAIN_TEXT "/";
 inline constexpr char kRecordKako[] = "/kako/";
 inline constexpr char kRecordTail[] = ".dat";

@@ -84,6 +84,7 @@ bool parseThreadLink(TextSpan line, ThreadLink* link) {
   }
   const TextSpan server = extractServerName(fields[kHostField]);
   if (server.length == 0) return false;
+  // The label is part of the host, so it fits.
   copyField(server, link->serverName, sizeof link->serverName,
             &link->serverNameLength);
   return parseThreadKey(fields[kKeyField], &link->threadKey);
