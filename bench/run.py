@@ -193,6 +193,20 @@ unset multiplot
     scale_table = "\n".join(
         "| %s | %s |" % ("{:,}".format(size), " | ".join("%.4f s / %.1f MiB" % (row[n], mem[n] / 1024) for n in names))
         for size, row, mem in scaling)
+    peak = max([flat_kib] + [kib for _, _, mem in scaling for kib in [mem["kakolink"]]] +
+               [memory["kakolink"]])
+    checks = [
+        ("wall time at most 1.5 times the floor", "%.2f times" % (times["kakolink"] / floor),
+         times["kakolink"] <= 1.5 * floor),
+        ("at least 10 times faster than mawk", "%.1f times" % (times["mawk"] / times["kakolink"]),
+         times["mawk"] >= 10 * times["kakolink"]),
+        ("peak RSS at most 4 MiB at every size", "%.1f MiB" % (peak / 1024), peak <= 4096),
+        ("one-line input at most 2 times /bin/true",
+         "%.2f times" % (startup["kakolink"] / startup["/bin/true"]),
+         startup["kakolink"] <= 2 * startup["/bin/true"]),
+    ]
+    targets = "\n".join("| %s | %s | %s |" % (name, value, "yes" if ok else "no")
+                        for name, value, ok in checks)
     report = """# Benchmarks
 
 Made by `bench/run.sh`%s on %s (%d cores), one run of every
@@ -217,6 +231,12 @@ The peers write the very same bytes (the benchmark checks this first).
 - 300 MB with no line break (one warning per 127-character piece): peak RSS
   %.1f MiB.
 
+## Targets
+
+| target | measured | met |
+|---|---|---|
+%s
+
 ## Scaling
 
 ![time and peak memory against input size](benchmark-scaling.svg)
@@ -227,7 +247,7 @@ The peers write the very same bytes (the benchmark checks this first).
 """ % (" --quick" if quick else "", cpu, os.cpu_count(), "{:,}".format(lines), in_mb, out_mb, table,
        times["mawk"] / times["kakolink"], startup["kakolink"] * 1000, startup["/bin/true"] * 1000,
        startup["kakolink"] / startup["/bin/true"], flat_kib / 1024,
-       " | ".join(names), "---|" * len(names), scale_table)
+       targets, " | ".join(names), "---|" * len(names), scale_table)
     with open(os.path.join(docs, "benchmarks.md"), "w") as f:
         f.write(report)
     print(report)

@@ -19,7 +19,7 @@ void printMessage(TextOutput* console, ConsoleMessage message) {
   writeLine(console, message.bytes, message.length);
 }
 
-// Both blocks are large, so they live outside the stack.
+// The blocks are large, so they live outside the stack.
 TextInput gInput;
 TextOutput gRecords;
 TextOutput gConsole;
