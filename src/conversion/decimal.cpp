@@ -16,8 +16,8 @@ constexpr std::uint32_t kPowersOfTen[] = {1,      10,      100,      1000,      
                                           100000, 1000000, 10000000, 100000000, 1000000000};
 
 std::size_t digitCount(std::uint32_t value) {
-  // 1233 / 4096 is just above log10(2): `guess` is the count of digits less
-  // one, or one too small, which the table then settles.
+  // 1233 / 4096 is just above log10(2), so `guess` is the number of digits
+  // or one less; the table of powers settles which.
   const auto guess = (static_cast<std::uint32_t>(std::bit_width(value)) * 1233) >> 12;
   const std::size_t count = guess + (value >= kPowersOfTen[guess] ? 1 : 0);
   return count == 0 ? 1 : count;

@@ -34,17 +34,10 @@ void refill(TextInput* input) {
   input->end += static_cast<std::size_t>(count);
 }
 
-}  // namespace
-
-void initTextInput(TextInput* input, ReadFunction read, void* source) {
-  input->read = read;
-  input->source = source;
-  input->begin = 0;
-  input->end = 0;
-  input->atEnd = false;
-  input->failed = false;
-}
-
+// Finds the next piece in the raw bytes data[0, available); `atEnd` says that
+// no byte follows them. Returns the count of raw bytes the piece takes up,
+// or 0 when more bytes are needed to tell. The piece is data[0,
+// *pieceLength); a CR dropped before its LF is overwritten in place.
 std::size_t splitPiece(char* data, std::size_t available, bool atEnd,
                        std::size_t* pieceLength) {
   // One byte past the longest piece shows whether its last CR is dropped.
@@ -77,6 +70,17 @@ std::size_t splitPiece(char* data, std::size_t available, bool atEnd,
     return available;
   }
   return 0;
+}
+
+}  // namespace
+
+void initTextInput(TextInput* input, ReadFunction read, void* source) {
+  input->read = read;
+  input->source = source;
+  input->begin = 0;
+  input->end = 0;
+  input->atEnd = false;
+  input->failed = false;
 }
 
 bool readPiece(TextInput* input, char** piece, std::size_t* length) {

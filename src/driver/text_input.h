@@ -29,13 +29,6 @@ struct TextInput {
 
 void initTextInput(TextInput* input, ReadFunction read, void* source);
 
-// Finds the next piece in the raw bytes data[0, available); `atEnd` says that
-// no byte follows them. Returns the count of raw bytes the piece takes up,
-// or 0 when more bytes are needed to tell. The piece is data[0,
-// *pieceLength); a CR dropped before its LF is overwritten in place.
-std::size_t splitPiece(char* data, std::size_t available, bool atEnd,
-                       std::size_t* pieceLength);
-
 // Hands out the next piece, which may be modified in place until the next
 // call. Returns false once the input is exhausted; a piece cut short by a
 // read error is not handed out, and `failed` is then set.
