@@ -1,52 +1,50 @@
 #include "conversion/decimal.h"
 
-#include <bit>
 #include <cstring>
 
 namespace kakolink {
 namespace {
 
-// "00" to "99": two digits are written per division.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+using decimal_internal::kAsciiZeros;
+using decimal_internal::kTenToTheEighth;
 
-constexpr std::uint32_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
-                                          100000, 1000000, 10000000, 100000000, 1000000000};
+// True when all eight bytes of `word` are digits '0'-'9': the high nibble of
+// each is 3, and adding 6 leaves it 3. A carry out of one byte can only come
+// from a byte that already fails, so the test is exact.
+bool allDigits(std::uint64_t word) {
+  constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
+  return ((word & kHighNibbles) | ((word + 0x0606060606060606) & kHighNibbles) >> 4) ==
+         0x3333333333333333;
+}
 
-std::size_t digitCount(std::uint32_t value) {
-  // 1233 / 4096 is just above log10(2), so `guess` is the number of digits
-  // or one less; the table of powers settles which.
-  const auto guess = (static_cast<std::uint32_t>(std::bit_width(value)) * 1233) >> 12;
-  const std::size_t count = guess + (value >= kPowersOfTen[guess] ? 1 : 0);
-  return count == 0 ? 1 : count;
+// The value of eight digit bytes, first digit lowest: neighbouring digits
+// are combined into pairs, pairs into fours, fours into the eight.
+std::uint64_t eightDigitsValue(std::uint64_t word) {
+  word -= kAsciiZeros;
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FF;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFF;
+  return (word * 10000 + (word >> 32)) & 0xFFFFFFFF;
 }
 
 }  // namespace
 
-std::size_t formatDecimal(std::int32_t value, char* out) {
-  std::size_t length = 0;
-  // Work on the magnitude in unsigned arithmetic: -2147483648 has no
-  // positive 32-bit counterpart.
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
-  if (value < 0) {
-    out[length++] = '-';
-    magnitude = 0u - magnitude;
+std::size_t readDigits(const char* data, std::size_t length, std::uint64_t* value) {
+  if (length > kMaxReadDigits) length = kMaxReadDigits;
+  std::uint64_t sum = 0;
+  std::size_t count = 0;
+  // Eight at a time while the text holds eight more bytes that are digits.
+  for (std::uint64_t word; length - count >= 8; count += 8) {
+    std::memcpy(&word, data + count, sizeof word);
+    if (!allDigits(word)) break;
+    sum = sum * kTenToTheEighth + eightDigitsValue(word);
   }
-  length += digitCount(magnitude);
-  char* p = out + length;
-  while (magnitude >= 100) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (magnitude % 100), 2);
-    magnitude /= 100;
+  for (; count < length; ++count) {
+    const unsigned digit = static_cast<unsigned char>(data[count]) - unsigned{'0'};
+    if (digit > 9) break;
+    sum = sum * 10 + digit;
   }
-  if (magnitude >= 10) {
-    std::memcpy(p - 2, kDigitPairs + 2 * magnitude, 2);
-  } else {
-    p[-1] = static_cast<char>('0' + magnitude);
-  }
-  return length;
+  *value = sum;
+  return count;
 }
 
 }  // namespace kakolink

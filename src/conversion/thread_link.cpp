@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "conversion/decimal.h"
+
 namespace kakolink {
 namespace {
 
@@ -23,26 +25,15 @@ bool copyField(TextSpan text, char* out, std::size_t capacity,
 
 }  // namespace
 
-std::size_t splitFields(TextSpan text, char separator, TextSpan* fields,
-                        std::size_t capacity) {
-  const char* p = text.data;
-  const char* end = text.data + text.length;
-  std::size_t count = 0;
-  while (count < capacity) {
-    while (p < end && *p == separator) ++p;
-    if (p == end) break;
-    const void* found = std::memchr(p, separator, static_cast<std::size_t>(end - p));
-    const char* fieldEnd = found ? static_cast<const char*>(found) : end;
-    fields[count++] = TextSpan{p, static_cast<std::size_t>(fieldEnd - p)};
-    p = found ? fieldEnd + 1 : end;
-  }
-  return count;
-}
-
 TextSpan extractServerName(TextSpan host) {
-  TextSpan label{host.data, 0};
-  splitFields(host, '.', &label, 1);
-  return label;
+  // The first field of the host split at dots, taken directly: the label
+  // is short, so a byte loop beats setting up a split.
+  const char* p = host.data;
+  const char* const end = host.data + host.length;
+  while (p < end && *p == '.') ++p;
+  const char* const label = p;
+  while (p < end && *p != '.') ++p;
+  return TextSpan{label, static_cast<std::size_t>(p - label)};
 }
 
 bool parseThreadKey(TextSpan text, std::int32_t* key) {
@@ -54,16 +45,15 @@ bool parseThreadKey(TextSpan text, std::int32_t* key) {
     negative = *p == '-';
     ++p;
   }
-  // The magnitude grows in 64-bit arithmetic and is checked after each
-  // digit, so it stays below 2^35 and nothing can wrap.
-  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
-  std::uint64_t magnitude = 0;
-  for (; p < end; ++p) {
-    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (digit > 9) break;
-    magnitude = magnitude * 10 + digit;
-    if (magnitude > limit) return false;
-  }
+  // Leading zeros add nothing. Eleven significant digits already make at
+  // least 10^10, past the 32-bit range, so reading no more than that (in
+  // 64 bits, where it cannot wrap) and checking the range once is enough.
+  while (p < end && *p == '0') ++p;
+  constexpr std::size_t kSignificantDigits = 11;
+  const auto rest = static_cast<std::size_t>(end - p);
+  std::uint64_t magnitude;
+  readDigits(p, rest < kSignificantDigits ? rest : kSignificantDigits, &magnitude);
+  if (magnitude > (negative ? 2147483648u : 2147483647u)) return false;
   if (!negative) {
     *key = static_cast<std::int32_t>(magnitude);
   } else {

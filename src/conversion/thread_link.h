@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/limits.h"
+#include "conversion/field_split.h"
 
 namespace kakolink {
 
@@ -21,23 +22,11 @@ struct ThreadLink {
   std::int32_t threadKey;
 };
 
-// A piece of text that is not owned: `length` bytes from `data`.
-struct TextSpan {
-  const char* data;
-  std::size_t length;
-};
-
 // The white space a key may start with; a piece made only of it is blank.
 inline bool isWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
          c == '\r';
 }
-
-// Splits `text` at "/" into at most `capacity` fields: runs of slashes count
-// as one separator, leading slashes are skipped and no field is empty.
-// Returns the number of fields stored in `fields`.
-std::size_t splitFields(TextSpan text, char separator, TextSpan* fields,
-                        std::size_t capacity);
 
 // The first "."-separated label of `host`, leading dots skipped. The result
 // is empty when `host` holds nothing but dots.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kakolink {
 namespace {
@@ -46,6 +47,30 @@ TEST(FormatDecimal, Table) {
     char out[kMaxDecimalLength];
     const std::size_t length = formatDecimal(value, out);
     EXPECT_EQ(std::string(out, length), text) << "value: " << value;
+  }
+}
+
+// Every digit count and both sides of each power of ten, where the digit
+// count and the split into lanes change, plus a spread of other values.
+TEST(FormatDecimal, AgreesWithToString) {
+  std::vector<std::int64_t> values;
+  for (std::int64_t power = 1; power <= 1000000000; power *= 10) {
+    for (std::int64_t v : {power - 1, power, power + 1, 2 * power - 1, 9 * power + 9}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 100000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    values.push_back(static_cast<std::int32_t>(state >> (state % 32)));
+  }
+  for (const std::int64_t wide : values) {
+    if (wide > INT32_MAX || wide < INT32_MIN) continue;
+    const auto value = static_cast<std::int32_t>(wide);
+    char out[kMaxDecimalLength];
+    const std::size_t length = formatDecimal(value, out);
+    ASSERT_EQ(std::string(out, length), std::to_string(value)) << "value: " << value;
   }
 }
 

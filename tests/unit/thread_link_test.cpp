@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,31 +14,6 @@ namespace {
 TextSpan span(const std::string& text) { return TextSpan{text.data(), text.size()}; }
 
 std::string str(TextSpan text) { return std::string(text.data, text.length); }
-
-TEST(SplitFields, Table) {
-  struct Row {
-    std::string text;
-    std::vector<std::string> fields;  // at most six are taken
-  };
-  const Row rows[] = {
-      {"", {}},
-      {"///", {}},
-      {"a", {"a"}},
-      {"/a//b///c/", {"a", "b", "c"}},
-      {"http://h/t/r/b/1\n", {"http:", "h", "t", "r", "b", "1\n"}},
-      // Fields past the sixth are not looked at.
-      {"1/2/3/4/5/6/7/8", {"1", "2", "3", "4", "5", "6"}},
-      // LF, CR and spaces are ordinary field characters.
-      {" a\r/ b\n", {" a\r", " b\n"}},
-  };
-  for (const Row& row : rows) {
-    TextSpan fields[6];
-    const std::size_t count = splitFields(span(row.text), '/', fields, 6);
-    std::vector<std::string> got;
-    for (std::size_t i = 0; i < count; ++i) got.push_back(str(fields[i]));
-    EXPECT_EQ(got, row.fields) << "text: " << row.text;
-  }
-}
 
 TEST(ExtractServerName, Table) {
   const std::pair<std::string, std::string> rows[] = {
@@ -82,6 +59,48 @@ TEST(ParseThreadKey, Table) {
     EXPECT_EQ(parseThreadKey(span(row.text), &key), row.ok) << "text: " << row.text;
     if (row.ok) {
       EXPECT_EQ(key, row.key) << "text: " << row.text;
+    }
+  }
+}
+
+// The key read one digit at a time, the sum capped so it cannot wrap.
+bool readKeyOneByOne(const std::string& text, std::int32_t* key) {
+  std::size_t i = 0;
+  while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) != nullptr && text[i] != '\0') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = std::min<std::int64_t>(magnitude * 10 + (text[i] - '0'), std::int64_t{1} << 40);
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > INT32_MAX || value < INT32_MIN) return false;
+  *key = static_cast<std::int32_t>(value);
+  return true;
+}
+
+// Digit runs of every length up to twenty, with leading zeros, cut off by
+// bytes just outside the digits ('/', ':', 0xFA-0xFF that carry when added
+// to), so that eight-digit words are read whole, in part and not at all.
+TEST(ParseThreadKey, AgreesWithOneDigitAtATime) {
+  std::mt19937 random(7);
+  const char stops[] = {'/', ':', '\n', '\x00', '\xfa', '\xff', ' ', 'a'};
+  for (int round = 0; round < 200000; ++round) {
+    std::string text;
+    if (random() % 4 == 0) text += " \t"[random() % 2];
+    if (random() % 4 == 0) text += "+-"[random() % 2];
+    text += std::string(random() % 3 == 0 ? random() % 12 : 0, '0');
+    const std::size_t digits = random() % 21;
+    text += static_cast<char>('1' + random() % 9);
+    for (std::size_t i = 1; i < digits; ++i) text += static_cast<char>('0' + random() % 10);
+    if (random() % 2 == 0) text += stops[random() % sizeof stops];
+    if (random() % 2 == 0) text += "123456789";
+    std::int32_t expected = -7;
+    std::int32_t key = -7;
+    const bool ok = readKeyOneByOne(text, &expected);
+    ASSERT_EQ(parseThreadKey(span(text), &key), ok) << "text: " << text;
+    if (ok) {
+      ASSERT_EQ(key, expected) << "text: " << text;
     }
   }
 }
