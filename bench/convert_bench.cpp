@@ -30,12 +30,13 @@ void convertPieces(benchmark::State& state) {
     state.SkipWithError("no uho.txt in the working folder");
     return;
   }
-  kakolink::ArchiveRecord record;
+  char record[kakolink::kRecordRoom];
+  std::size_t length = 0;
   for (auto _ : state) {
     for (const std::string& piece : pieces) {
       benchmark::DoNotOptimize(
-          kakolink::convertLine(kakolink::TextSpan{piece.data(), piece.size()}, &record));
-      benchmark::DoNotOptimize(record.text[0]);
+          kakolink::convertLine(kakolink::TextSpan{piece.data(), piece.size()}, record, &length));
+      benchmark::DoNotOptimize(record[0]);
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pieces.size()));

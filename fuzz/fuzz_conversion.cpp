@@ -127,11 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::size_t warnings = 0;
   std::size_t recordCount = 0;
   for (std::string piece : referencePieces(data, size)) {
-    ArchiveRecord record;
-    switch (convertLine(TextSpan{piece.data(), piece.size()}, &record)) {
+    char record[kRecordRoom];
+    std::size_t length = 0;
+    switch (convertLine(TextSpan{piece.data(), piece.size()}, record, &length)) {
       case LineOutcome::kRecord:
-        require(record.length <= kMaxRecordLength, "record length");
-        expected.append(record.text, record.length).append("\r\n");
+        require(length <= kMaxRecordLength, "record length");
+        expected.append(record, length).append("\r\n");
         ++recordCount;
         break;
       case LineOutcome::kOddKey:

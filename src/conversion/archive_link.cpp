@@ -39,9 +39,8 @@ bool computeKakoDirs(std::int32_t threadKey, KakoDirs* dirs) {
   return false;
 }
 
-void formatArchiveLink(const ThreadLink& link, KakoDirs dirs,
-                       ArchiveRecord* record) {
-  char* out = record->text;
+std::size_t formatArchiveLink(const ThreadLink& link, KakoDirs dirs, char* record) {
+  char* out = record;
   appendFixed(&out, kRecordHead);
   appendField(&out, link.board, link.boardLength);
   *out++ = '/';
@@ -55,10 +54,10 @@ void formatArchiveLink(const ThreadLink& link, KakoDirs dirs,
   *out++ = '/';
   appendDecimal(&out, link.threadKey);
   appendFixed(&out, kRecordTail);
-  record->length = static_cast<std::size_t>(out - record->text);
+  return static_cast<std::size_t>(out - record);
 }
 
-LineOutcome convertLine(TextSpan piece, ArchiveRecord* record) {
+LineOutcome convertLine(TextSpan piece, char* out, std::size_t* length) {
   const void* nul = std::memchr(piece.data, '\0', piece.length);
   if (nul != nullptr) {
     piece.length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data);
@@ -72,7 +71,7 @@ LineOutcome convertLine(TextSpan piece, ArchiveRecord* record) {
   if (!parseThreadLink(piece, &link) || !computeKakoDirs(link.threadKey, &dirs)) {
     return LineOutcome::kOddKey;
   }
-  formatArchiveLink(link, dirs, record);
+  *length = formatArchiveLink(link, dirs, out);
   return LineOutcome::kRecord;
 }
 

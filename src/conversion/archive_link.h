@@ -34,31 +34,30 @@ inline constexpr std::size_t kMaxRecordLength =
     (sizeof kRecordKako - 1) + 3 * kMaxDecimalLength + 2 +
     (sizeof kRecordTail - 1);
 
-struct ArchiveRecord {
-  // Room past the longest record lets the text fields be copied whole, at
-  // their full capacity, before the length is settled.
-  char text[kMaxRecordLength + kHostCapacity];
-  std::size_t length;
-};
+// Room a record is written into: the longest record, and behind it the
+// slack into which text fields are copied whole, at their full capacity,
+// before the length is settled.
+inline constexpr std::size_t kRecordRoom = kMaxRecordLength + kHostCapacity;
 
 // Cuts the directories from a ten-digit key (first four and five digits) or
 // from a nine-digit key starting with 9 (first two and three digits).
 // Returns false for every other key: zero, negative or shorter keys.
 bool computeKakoDirs(std::int32_t threadKey, KakoDirs* dirs);
 
-// Builds the archive address of `link` into `record`. The record is one line;
-// the line break that ends it is the output's (see writeLine).
-void formatArchiveLink(const ThreadLink& link, KakoDirs dirs,
-                       ArchiveRecord* record);
+// Builds the archive address of `link` in out[0, kRecordRoom) and returns
+// its length. The record is one line; the line break that ends it is the
+// output's (see endLine).
+std::size_t formatArchiveLink(const ThreadLink& link, KakoDirs dirs, char* out);
 
 enum class LineOutcome {
   kBlank,   // nothing but white space: passed over without a word
-  kRecord,  // `record` holds the archive address
+  kRecord,  // the archive address is written
   kOddKey,  // not convertible: the odd-key warning applies
 };
 
 // The whole conversion of one piece of input. The piece ends at its first
-// NUL byte, if any.
-LineOutcome convertLine(TextSpan piece, ArchiveRecord* record);
+// NUL byte, if any. A record is written to out[0, kRecordRoom), its length
+// to *length.
+LineOutcome convertLine(TextSpan piece, char* out, std::size_t* length);
 
 }  // namespace kakolink

@@ -12,12 +12,40 @@ constexpr std::size_t kHostField = 1;
 constexpr std::size_t kBoardField = 4;
 constexpr std::size_t kKeyField = 5;
 
-// Copies `text` into a NUL-terminated buffer of `capacity` bytes; false when
-// it does not fit.
+// Copies n bytes, n below 32, with two moves of the widest size that fits,
+// overlapping in the middle: fields are short, and a call to memcpy would
+// cost more than the copy.
+void copyShort(char* out, const char* in, std::size_t n) {
+  const auto copyTwo = [out, in, n](auto word) {
+    std::memcpy(&word, in, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    std::memcpy(&word, in + n - sizeof word, sizeof word);
+    std::memcpy(out + n - sizeof word, &word, sizeof word);
+  };
+  struct Sixteen {
+    char bytes[16];
+  };
+  if (n >= 16) {
+    copyTwo(Sixteen{});
+  } else if (n >= 8) {
+    copyTwo(std::uint64_t{});
+  } else if (n >= 4) {
+    copyTwo(std::uint32_t{});
+  } else if (n > 0) {
+    out[0] = in[0];
+    out[n / 2] = in[n / 2];
+    out[n - 1] = in[n - 1];
+  }
+}
+
+static_assert(kHostCapacity <= 32 && kBoardCapacity <= 32, "fields are copied by copyShort");
+
+// Copies `text` into a NUL-terminated buffer of `capacity` bytes, at most
+// 32; false when it does not fit.
 bool copyField(TextSpan text, char* out, std::size_t capacity,
                std::size_t* length) {
   if (text.length >= capacity) return false;
-  std::memcpy(out, text.data, text.length);
+  copyShort(out, text.data, text.length);
   out[text.length] = '\0';
   *length = text.length;
   return true;
@@ -26,14 +54,14 @@ bool copyField(TextSpan text, char* out, std::size_t capacity,
 }  // namespace
 
 TextSpan extractServerName(TextSpan host) {
-  // The first field of the host split at dots, taken directly: the label
-  // is short, so a byte loop beats setting up a split.
+  // The first field of the host split at dots: leading dots skipped, then
+  // up to the next dot or the end.
   const char* p = host.data;
   const char* const end = host.data + host.length;
   while (p < end && *p == '.') ++p;
-  const char* const label = p;
-  while (p < end && *p != '.') ++p;
-  return TextSpan{label, static_cast<std::size_t>(p - label)};
+  const void* dot = std::memchr(p, '.', static_cast<std::size_t>(end - p));
+  const char* const labelEnd = dot != nullptr ? static_cast<const char*>(dot) : end;
+  return TextSpan{p, static_cast<std::size_t>(labelEnd - p)};
 }
 
 bool parseThreadKey(TextSpan text, std::int32_t* key) {

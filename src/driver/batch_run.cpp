@@ -29,11 +29,13 @@ TextOutput gConsole;
 void convertAll(TextInput* input, TextOutput* records, TextOutput* console) {
   char* piece;
   std::size_t length;
-  ArchiveRecord record;
   while (readPiece(input, &piece, &length)) {
-    switch (convertLine(TextSpan{piece, length}, &record)) {
+    // The record is built in place, at the end of the buffered output.
+    char* record = lineSpace(records, kRecordRoom);
+    std::size_t recordLength;
+    switch (convertLine(TextSpan{piece, length}, record, &recordLength)) {
       case LineOutcome::kRecord:
-        writeLine(records, record.text, record.length);
+        endLine(records, recordLength);
         break;
       case LineOutcome::kOddKey:
         printMessage(console, kMsgOddThreadKey);

@@ -16,6 +16,22 @@ void putSlow(TextOutput* output, const char* data, std::size_t length) {
   }
 }
 
+char* lineSpace(TextOutput* output, std::size_t room) {
+  // The line break needs two more bytes at most.
+  if (!output->failed && room + 2 > sizeof output->block - output->used) flushText(output);
+  return output->failed ? output->block : output->block + output->used;
+}
+
+void writeLine(TextOutput* output, const char* data, std::size_t length) {
+  if (length > kMaxLineRoom) {
+    putSlow(output, data, length);
+    putSlow(output, output->crlf ? "\r\n" : "\n", output->crlf ? 2 : 1);
+    return;
+  }
+  std::memcpy(lineSpace(output, length), data, length);
+  endLine(output, length);
+}
+
 void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
                     bool crlf) {
   output->write = write;

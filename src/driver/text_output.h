@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 
 #include "common/limits.h"
 
@@ -32,25 +31,25 @@ void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
 // Appends `length` raw bytes, writing the block out whenever it fills.
 void putSlow(TextOutput* output, const char* data, std::size_t length);
 
-// Appends one line: `length` bytes that hold no LF, then the line break.
-// Inline, since it runs once per record: one copy when the line fits.
-inline void writeLine(TextOutput* output, const char* data, std::size_t length) {
-  const std::size_t lineBreakLength = output->crlf ? 2 : 1;
+// Where the text of the next line goes: `room` bytes (at most
+// kMaxLineRoom) at the end of the buffer, made free by writing the block
+// out first when needed. The caller writes the line there, then calls
+// endLine. After a failure the space is still given, and then dropped.
+char* lineSpace(TextOutput* output, std::size_t room);
+inline constexpr std::size_t kMaxLineRoom = kFileBlockSize - 2;
+
+// Ends the line written at lineSpace after its first `length` bytes, which
+// hold no LF, with the line break.
+inline void endLine(TextOutput* output, std::size_t length) {
   if (output->failed) return;
-  // `used` never exceeds the block, so the room left cannot wrap around.
-  const std::size_t room = sizeof output->block - output->used;
-  if (length >= sizeof output->block || length + lineBreakLength > room) {
-    putSlow(output, data, length);
-    putSlow(output, output->crlf ? "\r\n" : "\n", lineBreakLength);
-    return;
-  }
-  char* end = output->block + output->used;
-  std::memcpy(end, data, length);
-  end += length;
+  char* end = output->block + output->used + length;
   if (output->crlf) *end++ = '\r';
   *end++ = '\n';
   output->used = static_cast<std::size_t>(end - output->block);
 }
+
+// Appends one line: `length` bytes that hold no LF, then the line break.
+void writeLine(TextOutput* output, const char* data, std::size_t length);
 
 // Writes out what is buffered. Returns false when any write has failed.
 bool flushText(TextOutput* output);

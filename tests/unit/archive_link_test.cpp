@@ -118,11 +118,12 @@ TEST(ConvertLine, Table) {
       {std::string("https://s.x/t/r/b\0/1234567890\n", 30), LineOutcome::kOddKey, ""},
   };
   for (const Row& row : rows) {
-    ArchiveRecord out;
-    const LineOutcome outcome = convertLine(TextSpan{row.piece.data(), row.piece.size()}, &out);
+    char out[kRecordRoom];
+    std::size_t length = 0;
+    const LineOutcome outcome = convertLine(TextSpan{row.piece.data(), row.piece.size()}, out, &length);
     ASSERT_EQ(outcome, row.outcome) << "piece: " << row.piece;
     if (outcome == LineOutcome::kRecord) {
-      EXPECT_EQ(std::string(out.text, out.length), row.record) << "piece: " << row.piece;
+      EXPECT_EQ(std::string(out, length), row.record) << "piece: " << row.piece;
     }
   }
 }

@@ -55,10 +55,13 @@ TEST(TextOutput, LargeOutputArrivesWhole) {
     writeLine(output.get(), line.data(), line.size());
     expected += line + "\r\n";
   }
-  // A line longer than the whole block still arrives in one piece.
-  const std::string huge(2 * kFileBlockSize + 5, 'h');
-  writeLine(output.get(), huge.data(), huge.size());
-  expected += huge + "\r\n";
+  // Lines that only just fit a block, or only just do not, and one longer
+  // than the whole block still arrive in one piece.
+  for (const std::size_t length : {kMaxLineRoom, kMaxLineRoom + 1, 2 * kFileBlockSize + 5}) {
+    const std::string line(length, 'h');
+    writeLine(output.get(), line.data(), line.size());
+    expected += line + "\r\n";
+  }
   EXPECT_TRUE(flushText(output.get()));
   EXPECT_EQ(sink.data, expected);
   EXPECT_GT(sink.writes, 1);
