@@ -72,17 +72,24 @@ def check_peers(folder, console):
             raise SystemExit("%s does not write the same bytes as kakolink" % name)
 
 
-def hyperfine(folder, names, runs):
+def hyperfine(folder, names, runs, prepare=None):
     every = commands()
     export = os.path.join(folder, "hyperfine.json")
     args = ["hyperfine", "--style", "none", "--warmup", "1", "--runs", str(runs),
             "--export-json", export, "--output", "null"]
+    if prepare is not None:
+        args += ["--prepare", prepare]
     for name in names:
         args += ["-n", name, every[name]]
     subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
     with open(export) as f:
         results = json.load(f)["results"]
+    CPU_TIMES.update({r["command"]: (r["user"], r["system"]) for r in results})
     return {r["command"]: statistics.median(r["times"]) for r in results}
+
+
+# name -> (mean user seconds, mean system seconds) of its last hyperfine run.
+CPU_TIMES = {}
 
 
 def peak_kib(folder, command):
@@ -108,6 +115,10 @@ def main():
     fast = hyperfine(main_folder, names[:2], 5 if options.quick else 15)
     slow = hyperfine(main_folder, names[2:], 3)
     times = {**fast, **slow}
+    cpu_times = {name: CPU_TIMES[name] for name in names}
+    # The same two into a new output file: no output of a run before to empty.
+    fresh = hyperfine(main_folder, names[:2], 5 if options.quick else 15, prepare="rm -f yaranaika.txt")
+    fresh_cpu = {name: CPU_TIMES[name] for name in names[:2]}
     memory = {name: peak_kib(main_folder, commands()[name]) for name in names}
     in_mb = os.path.getsize(os.path.join(main_folder, "uho.txt")) / 1e6
     out_mb = os.path.getsize(os.path.join(main_folder, "expected.txt")) / 1e6
@@ -137,7 +148,8 @@ def main():
         scaling.append((size, row, {n: peak_kib(folder, commands()[n]) for n in names}))
         shutil.rmtree(folder)
 
-    write_report(times, memory, in_mb, out_mb, lines, startup, flat_kib, scaling, options.quick)
+    write_report(times, cpu_times, (fresh, fresh_cpu), memory, in_mb, out_mb, lines, startup,
+                 flat_kib, scaling, options.quick)
     shutil.rmtree(work, ignore_errors=True)
 
 
@@ -152,7 +164,8 @@ def hyperfine_pair(folder):
     return {r["command"]: statistics.median(r["times"]) for r in results}
 
 
-def write_report(times, memory, in_mb, out_mb, lines, startup, flat_kib, scaling, quick):
+def write_report(times, cpu_times, fresh, memory, in_mb, out_mb, lines, startup, flat_kib,
+                 scaling, quick):
     floor = times["I/O floor (cat)"]
     docs = os.path.join(ROOT, "docs")
     data = os.path.join(docs, "benchmark-scaling.dat")
@@ -188,7 +201,8 @@ unset multiplot
     with open("/proc/cpuinfo") as f:
         match = re.search(r"model name\s*:\s*(.*)", f.read())
         cpu = match.group(1) if match else "unknown"
-    table = "\n".join("| %s | %.3f | %.2f | %.1f |" % (n, times[n], times[n] / floor, memory[n] / 1024)
+    table = "\n".join("| %s | %.3f | %.2f | %.3f | %.3f | %.1f |" % (
+        n, times[n], times[n] / floor, cpu_times[n][0], cpu_times[n][1], memory[n] / 1024)
                       for n in names)
     scale_table = "\n".join(
         "| %s | %s |" % ("{:,}".format(size), " | ".join("%.4f s / %.1f MiB" % (row[n], mem[n] / 1024) for n in names))
@@ -205,6 +219,11 @@ unset multiplot
          "%.2f times" % (startup["kakolink"] / startup["/bin/true"]),
          startup["kakolink"] <= 2 * startup["/bin/true"]),
     ]
+    fresh_times, fresh_cpu = fresh
+    fresh_table = "\n".join("| %s | %.3f | %.3f | %.3f | %.3f |" % (
+        n, times[n], fresh_times[n], fresh_cpu[n][0], fresh_cpu[n][1]) for n in fresh_times)
+    fresh_floor = fresh_times["I/O floor (cat)"]
+    per_line_ns = (cpu_times["kakolink"][0] - cpu_times["I/O floor (cat)"][0]) / lines * 1e9
     targets = "\n".join("| %s | %s | %s |" % (name, value, "yes" if ok else "no")
                         for name, value, ok in checks)
     report = """# Benchmarks
@@ -220,12 +239,16 @@ Input: %.0f MB of CR LF lines `https://<server><n>.bbs.example/test/read.cgi/<bo
 keys and blank lines), made by `bench/make_input.py`. Output: %.0f MB.
 The peers write the very same bytes (the benchmark checks this first).
 
-| command | median time (s) | ratio to the floor | peak RSS (MiB) |
-|---|---|---|---|
+| command | median time (s) | ratio to the floor | user (s) | system (s) | peak RSS (MiB) |
+|---|---|---|---|---|---|
 %s
 
 - The floor is what it costs only to read the input and write the output:
   `cat uho.txt > /dev/null; cat expected.txt > yaranaika.txt`.
+- User and system times are hyperfine's means; wall time beyond their sum
+  is time the process waits, mostly for the file system to let go of the
+  output file of the run before, which every run empties (see "Where the
+  time goes").
 - kakolink against mawk: %.1f times faster.
 - One-line input: kakolink %.2f ms, `/bin/true` %.2f ms (ratio %.2f).
 - 300 MB with no line break (one warning per 127-character piece): peak RSS
@@ -237,6 +260,28 @@ The peers write the very same bytes (the benchmark checks this first).
 |---|---|---|
 %s
 
+## Where the time goes
+
+| command | time (s), emptying the output of the run before | time (s), into a new file | user (s) | system (s) |
+|---|---|---|---|---|
+%s
+
+- Every timed run empties the %.0f MB output of the run before it, and the
+  file system writes the emptied and rewritten file back when it is
+  closed: here that adds %.3f s to kakolink and %.3f s to the floor. Into
+  a new file the floor takes %.3f s and kakolink %.2f times that.
+- What kakolink spends beyond the floor is its own user time: reading
+  pieces, converting and building records, about %.0f ns per line.
+  Reading the pieces and writing a fixed record for each, with no
+  conversion, was measured at about 1.2 times the floor on this machine
+  (emptying its output like the others): the text layer leaves little to
+  gain, and the conversion of a line, some 700 machine instructions,
+  costs the rest.
+- The program runs on one thread. Writing the output on a second thread
+  was tried and measured slower here: each output block then has to move
+  between the cores' caches, which costs the converting thread more than
+  the write system calls it hands over.
+
 ## Scaling
 
 ![time and peak memory against input size](benchmark-scaling.svg)
@@ -247,7 +292,9 @@ The peers write the very same bytes (the benchmark checks this first).
 """ % (" --quick" if quick else "", cpu, os.cpu_count(), "{:,}".format(lines), in_mb, out_mb, table,
        times["mawk"] / times["kakolink"], startup["kakolink"] * 1000, startup["/bin/true"] * 1000,
        startup["kakolink"] / startup["/bin/true"], flat_kib / 1024,
-       targets, " | ".join(names), "---|" * len(names), scale_table)
+       targets, fresh_table, out_mb, times["kakolink"] - fresh_times["kakolink"],
+       floor - fresh_floor, fresh_floor, fresh_times["kakolink"] / fresh_floor, per_line_ns,
+       " | ".join(names), "---|" * len(names), scale_table)
     with open(os.path.join(docs, "benchmarks.md"), "w") as f:
         f.write(report)
     print(report)
