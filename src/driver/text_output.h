@@ -31,12 +31,15 @@ void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
 // Appends `length` raw bytes, writing the block out whenever it fills.
 void putSlow(TextOutput* output, const char* data, std::size_t length);
 
+// Longest line that lineSpace can give room for: a block less the longest
+// line break.
+inline constexpr std::size_t kMaxLineRoom = kFileBlockSize - 2;
+
 // Where the text of the next line goes: `room` bytes (at most
 // kMaxLineRoom) at the end of the buffer, made free by writing the block
 // out first when needed. The caller writes the line there, then calls
 // endLine. After a failure the space is still given, and then dropped.
 char* lineSpace(TextOutput* output, std::size_t room);
-inline constexpr std::size_t kMaxLineRoom = kFileBlockSize - 2;
 
 // Ends the line written at lineSpace after its first `length` bytes, which
 // hold no LF, with the line break.
