@@ -55,7 +55,8 @@ bool copyField(TextSpan text, char* out, std::size_t capacity,
 
 TextSpan extractServerName(TextSpan host) {
   // The first field of the host split at dots: leading dots skipped, then
-  // up to the next dot or the end.
+  // up to the next dot or the end. Taken directly: for one short field,
+  // setting up splitFields costs more than this search.
   const char* p = host.data;
   const char* const end = host.data + host.length;
   while (p < end && *p == '.') ++p;

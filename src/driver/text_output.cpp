@@ -3,8 +3,11 @@
 #include <cstring>
 
 namespace kakolink {
+namespace {
 
-void putSlow(TextOutput* output, const char* data, std::size_t length) {
+// Appends raw bytes, writing the block out whenever it fills: for a line
+// longer than any room lineSpace can give.
+void put(TextOutput* output, const char* data, std::size_t length) {
   while (length > 0 && !output->failed) {
     if (output->used == sizeof output->block && !flushText(output)) return;
     const std::size_t room = sizeof output->block - output->used;
@@ -16,6 +19,8 @@ void putSlow(TextOutput* output, const char* data, std::size_t length) {
   }
 }
 
+}  // namespace
+
 char* lineSpace(TextOutput* output, std::size_t room) {
   // The line break needs two more bytes at most.
   if (!output->failed && room + 2 > sizeof output->block - output->used) flushText(output);
@@ -24,8 +29,11 @@ char* lineSpace(TextOutput* output, std::size_t room) {
 
 void writeLine(TextOutput* output, const char* data, std::size_t length) {
   if (length > kMaxLineRoom) {
-    putSlow(output, data, length);
-    putSlow(output, output->crlf ? "\r\n" : "\n", output->crlf ? 2 : 1);
+    // The text goes out in block-sized parts; the break follows as an
+    // empty line's.
+    put(output, data, length);
+    lineSpace(output, 0);
+    endLine(output, 0);
     return;
   }
   std::memcpy(lineSpace(output, length), data, length);

@@ -28,9 +28,6 @@ struct TextOutput {
 void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
                     bool crlf);
 
-// Appends `length` raw bytes, writing the block out whenever it fills.
-void putSlow(TextOutput* output, const char* data, std::size_t length);
-
 // Longest line that lineSpace can give room for: a block less the longest
 // line break.
 inline constexpr std::size_t kMaxLineRoom = kFileBlockSize - 2;
