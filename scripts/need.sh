@@ -1,6 +1,14 @@
-# Sourced by the other scripts: `need PACKAGE...` installs the Debian
-# packages that are not installed yet, and does nothing when all are.
+# Sourced by the other scripts: `need PACKAGE...` makes sure the named
+# Debian packages are there. Where dpkg and apt-get exist, it installs the
+# missing ones (as root) and does nothing when all are present. Elsewhere
+# (macOS, the BSDs, other Linux distributions) it names them once, so that
+# their counterparts can be installed by hand, and goes on: the build then
+# stops by itself if a tool is really missing.
 need() {
+  if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    echo "note: no dpkg/apt-get here; this step uses the counterparts of: $*" >&2
+    return 0
+  fi
   local missing=() package
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||

@@ -4,14 +4,19 @@
 #include <cstdint>
 #include <cstring>
 
-// Separators are found sixteen bytes at a time with SSE2, which every
-// x86-64 processor has, the only kind this program is built for.
+// The separator search is picked when the program is built: sixteen bytes
+// at a time where the target has SSE2, one byte at a time elsewhere and in
+// builds made with KAKOLINK_PORTABLE. Both give the same bits.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(KAKOLINK_PORTABLE)
+#define KAKOLINK_FIELD_SPLIT_SSE2 1
 #include <emmintrin.h>
+#else
+#define KAKOLINK_FIELD_SPLIT_SSE2 0
+#endif
 
 namespace kakolink {
 namespace {
 
-constexpr std::size_t kChunk = 16;
 constexpr std::size_t kWord = 64;
 
 // One bit per byte of a text of up to 128 bytes: bit i of word[i / 64]
@@ -19,6 +24,10 @@ constexpr std::size_t kWord = 64;
 struct BitSet128 {
   std::uint64_t word[2];
 };
+
+#if KAKOLINK_FIELD_SPLIT_SSE2
+
+constexpr std::size_t kChunk = 16;
 
 // Sets `bits` (those of a chunk of sixteen bytes) at position `at`.
 void placeChunk(BitSet128* set, std::uint64_t bits, std::size_t at) {
@@ -29,7 +38,8 @@ void placeChunk(BitSet128* set, std::uint64_t bits, std::size_t at) {
   }
 }
 
-// The bits of the bytes of data[0, length) that equal `separator`.
+// The bits of the bytes of data[0, length) that equal `separator`, found
+// sixteen bytes at a time with SSE2.
 BitSet128 separatorBits(const char* data, std::size_t length, char separator) {
   const __m128i wanted = _mm_set1_epi8(separator);
   const auto match = [wanted](const char* chunk) {
@@ -54,6 +64,20 @@ BitSet128 separatorBits(const char* data, std::size_t length, char separator) {
   return set;
 }
 
+#else
+
+// The bits of the bytes of data[0, length) that equal `separator`, one byte
+// at a time: the same result on every processor and byte order.
+BitSet128 separatorBits(const char* data, std::size_t length, char separator) {
+  BitSet128 set{{0, 0}};
+  for (std::size_t at = 0; at < length; ++at) {
+    set.word[at / kWord] |= std::uint64_t{data[at] == separator} << (at % kWord);
+  }
+  return set;
+}
+
+#endif
+
 // Removes the lowest set bit and returns its position, or returns `none`
 // when no bit is set.
 std::size_t takeLowest(BitSet128* set, std::size_t none) {
@@ -73,6 +97,8 @@ std::size_t takeLowest(BitSet128* set, std::size_t none) {
 }
 
 }  // namespace
+
+const char* fieldSplitCode() { return KAKOLINK_FIELD_SPLIT_SSE2 ? "sse2" : "portable"; }
 
 std::size_t splitFields(TextSpan text, char separator, TextSpan* fields,
                         std::size_t capacity) {

@@ -23,4 +23,7 @@ inline constexpr std::size_t kMaxSplitLength = kReadBufferSize;
 std::size_t splitFields(TextSpan text, char separator, TextSpan* fields,
                         std::size_t capacity);
 
+// Which separator search this build holds: "sse2" or "portable".
+const char* fieldSplitCode();
+
 }  // namespace kakolink

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ TEST(FormatDecimal, Table) {
 // Every digit count and both sides of each power of ten, where the digit
 // count and the split into lanes change, plus a spread of other values.
 TEST(FormatDecimal, AgreesWithToString) {
+  RecordProperty("code", decimalCode());
+  std::printf("digit formatter under test: %s\n", decimalCode());
   std::vector<std::int64_t> values;
   for (std::int64_t power = 1; power <= 1000000000; power *= 10) {
     for (std::int64_t v : {power - 1, power, power + 1, 2 * power - 1, 9 * power + 9}) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ TEST(SplitFields, Table) {
 // random and in runs, so that fields start, end and cross every boundary
 // of the 16-byte chunks and 64-byte words the splitter works in.
 TEST(SplitFields, AgreesWithOneByteAtATime) {
+  // Says which separator search this build holds, and so is checked here.
+  RecordProperty("code", fieldSplitCode());
+  std::printf("field splitter under test: %s\n", fieldSplitCode());
   std::mt19937 random(20261214);
   const char alphabet[] = {'/', '/', '/', 'a', 'b', '.', '\0', '\n'};
   for (std::size_t length = 0; length <= kMaxSplitLength; ++length) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "conversion/decimal.h"
 
 namespace kakolink {
 namespace {
@@ -83,6 +86,9 @@ bool readKeyOneByOne(const std::string& text, std::int32_t* key) {
 // bytes just outside the digits ('/', ':', 0xFA-0xFF that carry when added
 // to), so that eight-digit words are read whole, in part and not at all.
 TEST(ParseThreadKey, AgreesWithOneDigitAtATime) {
+  // Says which digit code this build holds, and so is checked here.
+  RecordProperty("code", decimalCode());
+  std::printf("digit reader under test: %s\n", decimalCode());
   std::mt19937 random(7);
   const char stops[] = {'/', ':', '\n', '\x00', '\xfa', '\xff', ' ', 'a'};
   for (int round = 0; round < 200000; ++round) {
