@@ -35,7 +35,7 @@ void convertPieces(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& piece : pieces) {
       benchmark::DoNotOptimize(
-          kakolink::convertLine(kakolink::TextSpan{piece.data(), piece.size()}, record, &length));
+          kakolink::convertLine(kakolink::TextSpan{piece.data(), piece.size()}, false, record, &length));
       benchmark::DoNotOptimize(record[0]);
     }
   }

@@ -46,20 +46,47 @@ bool appendMemory(void* sink, const char* data, std::size_t length) {
   return true;
 }
 
+struct Piece {
+  std::string text;
+  bool cutBeforeDigit;  // cut at 127 characters, a digit next
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The pieces by a plain byte-at-a-time reading of the convention.
-std::vector<std::string> referencePieces(const char* data, std::size_t size) {
-  std::vector<std::string> pieces;
-  std::string piece;
+std::vector<Piece> referencePieces(const char* data, std::size_t size) {
+  std::string text;
   for (std::size_t i = 0; i < size && data[i] != '\x1a'; ++i) {
     if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
-    piece += data[i];
-    if (data[i] == '\n' || piece.size() == kMaxPieceLength) {
-      pieces.push_back(piece);
+    text += data[i];
+  }
+  std::vector<Piece> pieces;
+  std::string piece;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    piece += text[i];
+    if (text[i] == '\n' || piece.size() == kMaxPieceLength) {
+      const bool cut = text[i] != '\n' && i + 1 < text.size() && isDigit(text[i + 1]);
+      pieces.push_back(Piece{piece, cut});
       piece.clear();
     }
   }
-  if (!piece.empty()) pieces.push_back(piece);
+  if (!piece.empty()) pieces.push_back(Piece{piece, false});
   return pieces;
+}
+
+// True when the piece has exactly six fields and the last, the key, is
+// white space, a sign and digits that run to the piece's end.
+bool keyRunsToCut(std::string_view piece) {
+  if (piece.find('\0') != std::string_view::npos || !isDigit(piece.back())) return false;
+  std::size_t fields = 0;
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    if (piece[i] != '/' && (i == 0 || piece[i - 1] == '/')) ++fields;
+  }
+  if (fields != 6) return false;
+  std::string_view key = piece.substr(piece.rfind('/') + 1);
+  key.remove_prefix(std::min(key.find_first_not_of(" \t\n\v\f\r"), key.size()));
+  if (!key.empty() && (key[0] == '+' || key[0] == '-')) key.remove_prefix(1);
+  return !key.empty() && key.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // Takes `text` from the front of `rest`, or reports that it is not there.
@@ -126,12 +153,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::string expected;
   std::size_t warnings = 0;
   std::size_t recordCount = 0;
-  for (std::string piece : referencePieces(data, size)) {
+  for (const Piece& piece : referencePieces(data, size)) {
     char record[kRecordRoom];
     std::size_t length = 0;
-    switch (convertLine(TextSpan{piece.data(), piece.size()}, record, &length)) {
+    switch (convertLine(TextSpan{piece.text.data(), piece.text.size()}, piece.cutBeforeDigit,
+                        record, &length)) {
       case LineOutcome::kRecord:
         require(length <= kMaxRecordLength, "record length");
+        // A key cut short by the piece's end would name another thread:
+        // when the input goes on with a digit, the key field may not be
+        // the piece's last field with its digits running to the end.
+        if (piece.cutBeforeDigit) require(!keyRunsToCut(piece.text), "key cut by the piece's end");
         expected.append(record, length).append("\r\n");
         ++recordCount;
         break;

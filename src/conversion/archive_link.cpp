@@ -57,10 +57,12 @@ std::size_t formatArchiveLink(const ThreadLink& link, KakoDirs dirs, char* recor
   return static_cast<std::size_t>(out - record);
 }
 
-LineOutcome convertLine(TextSpan piece, char* out, std::size_t* length) {
+LineOutcome convertLine(TextSpan piece, bool cutBeforeDigit, char* out, std::size_t* length) {
   const void* nul = std::memchr(piece.data, '\0', piece.length);
   if (nul != nullptr) {
+    // What follows the NUL, the cut included, is not seen.
     piece.length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data);
+    cutBeforeDigit = false;
   }
   std::size_t i = 0;
   while (i < piece.length && isWhiteSpace(piece.data[i])) ++i;
@@ -71,6 +73,8 @@ LineOutcome convertLine(TextSpan piece, char* out, std::size_t* length) {
   if (!parseThreadLink(piece, &link) || !computeKakoDirs(link.threadKey, &dirs)) {
     return LineOutcome::kOddKey;
   }
+  // A key whose digits go on past the cut would name another thread.
+  if (cutBeforeDigit && link.keyReachesEnd) return LineOutcome::kOddKey;
   *length = formatArchiveLink(link, dirs, out);
   return LineOutcome::kRecord;
 }

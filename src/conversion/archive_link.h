@@ -56,8 +56,10 @@ enum class LineOutcome {
 };
 
 // The whole conversion of one piece of input. The piece ends at its first
-// NUL byte, if any. A record is written to out[0, kRecordRoom), its length
-// to *length.
-LineOutcome convertLine(TextSpan piece, char* out, std::size_t* length);
+// NUL byte, if any. `cutBeforeDigit` says that the piece was cut at its
+// full length and the input goes on with a digit: a key that runs to the
+// cut is then only the start of a longer one, and odd. A record is written
+// to out[0, kRecordRoom), its length to *length.
+LineOutcome convertLine(TextSpan piece, bool cutBeforeDigit, char* out, std::size_t* length);
 
 }  // namespace kakolink

@@ -65,7 +65,7 @@ TextSpan extractServerName(TextSpan host) {
   return TextSpan{p, static_cast<std::size_t>(labelEnd - p)};
 }
 
-bool parseThreadKey(TextSpan text, std::int32_t* key) {
+bool parseThreadKey(TextSpan text, std::int32_t* key, bool* digitsToEnd) {
   const char* p = text.data;
   const char* end = text.data + text.length;
   while (p < end && isWhiteSpace(*p)) ++p;
@@ -77,11 +77,13 @@ bool parseThreadKey(TextSpan text, std::int32_t* key) {
   // Leading zeros add nothing. Eleven significant digits already make at
   // least 10^10, past the 32-bit range, so reading no more than that (in
   // 64 bits, where it cannot wrap) and checking the range once is enough.
+  const char* const digits = p;
   while (p < end && *p == '0') ++p;
   constexpr std::size_t kSignificantDigits = 11;
   const auto rest = static_cast<std::size_t>(end - p);
   std::uint64_t magnitude;
-  readDigits(p, rest < kSignificantDigits ? rest : kSignificantDigits, &magnitude);
+  p += readDigits(p, rest < kSignificantDigits ? rest : kSignificantDigits, &magnitude);
+  if (digitsToEnd != nullptr) *digitsToEnd = p > digits && p == end;
   if (magnitude > (negative ? 2147483648u : 2147483647u)) return false;
   if (!negative) {
     *key = static_cast<std::int32_t>(magnitude);
@@ -106,7 +108,11 @@ bool parseThreadLink(TextSpan line, ThreadLink* link) {
   // The label is part of the host, so it fits.
   copyField(server, link->serverName, sizeof link->serverName,
             &link->serverNameLength);
-  return parseThreadKey(fields[kKeyField], &link->threadKey);
+  const TextSpan key = fields[kKeyField];
+  bool digitsToEnd = false;
+  if (!parseThreadKey(key, &link->threadKey, &digitsToEnd)) return false;
+  link->keyReachesEnd = digitsToEnd && key.data + key.length == line.data + line.length;
+  return true;
 }
 
 }  // namespace kakolink

@@ -20,6 +20,7 @@ struct ThreadLink {
   char serverName[kHostCapacity];
   std::size_t serverNameLength;
   std::int32_t threadKey;
+  bool keyReachesEnd;  // the key's digits run to the last character of the line
 };
 
 // The white space a key may start with; a piece made only of it is blank.
@@ -36,8 +37,9 @@ TextSpan extractServerName(TextSpan host);
 // optional sign, then digits up to the first non-digit; no digits read as 0.
 // Returns false, leaving *key untouched, when the digits exceed the signed
 // 32-bit range (in either direction), so that an overlong key never turns
-// into another, valid-looking one.
-bool parseThreadKey(TextSpan text, std::int32_t* key);
+// into another, valid-looking one. When `digitsToEnd` is given, it tells
+// whether there are digits and they run to the end of `text`.
+bool parseThreadKey(TextSpan text, std::int32_t* key, bool* digitsToEnd = nullptr);
 
 // Fills `link` from fields 2 (host), 5 (board) and 6 (key) of `line`.
 // Returns false when the line is not a usable thread address: fewer than six

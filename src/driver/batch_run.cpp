@@ -7,12 +7,20 @@
 namespace kakolink {
 namespace {
 
-long readFromFile(void* source, char* buffer, std::size_t capacity) {
-  return readFile(*static_cast<int*>(source), buffer, capacity);
+// One open file of a run, with the layer it is reached through.
+struct LayerFile {
+  const FileLayer* files;
+  int file;
+};
+
+long readFromLayer(void* source, char* buffer, std::size_t capacity) {
+  const auto* from = static_cast<LayerFile*>(source);
+  return from->files->read(from->file, buffer, capacity);
 }
 
-bool writeToFile(void* sink, const char* data, std::size_t length) {
-  return writeFile(*static_cast<int*>(sink), data, length);
+bool writeToLayer(void* sink, const char* data, std::size_t length) {
+  const auto* to = static_cast<LayerFile*>(sink);
+  return to->files->write(to->file, data, length);
 }
 
 void printMessage(TextOutput* console, ConsoleMessage message) {
@@ -27,13 +35,20 @@ TextOutput gConsole;
 }  // namespace
 
 void convertAll(TextInput* input, TextOutput* records, TextOutput* console) {
+  bool failureReported = records->failed;
   char* piece;
   std::size_t length;
-  while (readPiece(input, &piece, &length)) {
-    // The record is built in place, at the end of the buffered output.
+  bool cutBeforeDigit;
+  while (readPiece(input, &piece, &length, &cutBeforeDigit)) {
+    // The record is built in place, at the end of the buffered output; the
+    // block may be written out to make room, and that write may fail.
     char* record = lineSpace(records, kRecordRoom);
+    if (records->failed && !failureReported) {
+      printMessage(console, kMsgOutputWriteFailed);
+      failureReported = true;
+    }
     std::size_t recordLength;
-    switch (convertLine(TextSpan{piece, length}, record, &recordLength)) {
+    switch (convertLine(TextSpan{piece, length}, cutBeforeDigit, record, &recordLength)) {
       case LineOutcome::kRecord:
         endLine(records, recordLength);
         break;
@@ -46,30 +61,46 @@ void convertAll(TextInput* input, TextOutput* records, TextOutput* console) {
   }
 }
 
-int runBatch() {
-  int consoleFile = standardOutput();
-  initTextOutput(&gConsole, writeToFile, &consoleFile, kConsoleUsesCrLf);
+int runBatchWith(const FileLayer& files) {
+  LayerFile console{&files, files.console};
+  initTextOutput(&gConsole, writeToLayer, &console, kConsoleUsesCrLf);
 
   // Both opens are attempted whatever the other's outcome, so a missing
-  // input still leaves an empty output file behind.
-  int inputFile = openInputFile(kInputFileName);
-  if (inputFile == kNoFile) printMessage(&gConsole, kMsgInputOpenFailed);
-  int outputFile = openOutputFile(kOutputFileName);
-  if (outputFile == kNoFile) printMessage(&gConsole, kMsgOutputOpenFailed);
+  // input still leaves an empty output file behind. The output is not
+  // emptied when it is the input under another name.
+  LayerFile input{&files, files.openInput(kInputFileName)};
+  if (input.file == kNoFile) printMessage(&gConsole, kMsgInputOpenFailed);
+  LayerFile output{&files, files.openOutput(kOutputFileName, input.file)};
+  if (output.file == kNoFile) printMessage(&gConsole, kMsgOutputOpenFailed);
 
-  initTextOutput(&gRecords, outputFile == kNoFile ? nullptr : writeToFile,
-                 &outputFile, true);
-  bool ok = inputFile != kNoFile;
-  if (inputFile != kNoFile) {
-    initTextInput(&gInput, readFromFile, &inputFile);
+  initTextOutput(&gRecords, output.file == kNoFile ? nullptr : writeToLayer, &output, true);
+  bool ok = input.file != kNoFile;
+  if (input.file != kNoFile) {
+    initTextInput(&gInput, readFromLayer, &input);
     convertAll(&gInput, &gRecords, &gConsole);
-    ok = !gInput.failed;
-    closeFile(inputFile);
+    if (gInput.failed) {
+      printMessage(&gConsole, kMsgInputReadFailed);
+      ok = false;
+    }
+    files.close(input.file);
   }
-  if (!flushText(&gRecords)) ok = false;
-  if (outputFile != kNoFile && !closeFile(outputFile)) ok = false;
+  // A write of the last block, or the close, may be the first to fail.
+  const bool failedBefore = gRecords.failed;
+  bool written = flushText(&gRecords);
+  if (output.file != kNoFile && !files.close(output.file)) written = false;
+  if (!written) {
+    ok = false;
+    if (output.file != kNoFile && !failedBefore) printMessage(&gConsole, kMsgOutputWriteFailed);
+  }
+  // A console that cannot be written has no way left to say so.
   if (!flushText(&gConsole)) ok = false;
   return ok ? 0 : 1;
+}
+
+int runBatch() {
+  const FileLayer native = {openInputFile, openOutputFile, readFile, writeFile, closeFile,
+                            standardOutput()};
+  return runBatchWith(native);
 }
 
 }  // namespace kakolink

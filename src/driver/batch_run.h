@@ -1,18 +1,38 @@
 // The whole run: "uho.txt" in, "yaranaika.txt" out, messages on the console.
 #pragma once
 
+#include <cstddef>
+
 #include "driver/text_input.h"
 #include "driver/text_output.h"
 
 namespace kakolink {
 
+// The file operations a run uses, as in native_file.h. The program passes
+// the platform's own; the tests pass layers that fail on purpose.
+struct FileLayer {
+  int (*openInput)(const char* name);
+  int (*openOutput)(const char* name, int input);
+  long (*read)(int file, char* buffer, std::size_t capacity);
+  bool (*write)(int file, const char* data, std::size_t length);
+  bool (*close)(int file);
+  int console;  // the file that standard output is
+};
+
 // Converts every piece of `input` in order: each record goes to `records`,
-// each odd-key warning to `console`, blank pieces nowhere.
+// each odd-key warning to `console`, blank pieces nowhere. The first time
+// writing `records` fails, kMsgOutputWriteFailed goes to `console`; an
+// output that had failed (or was never opened) before the call is not
+// reported again.
 void convertAll(TextInput* input, TextOutput* records, TextOutput* console);
 
-// Opens the two files in the working directory, converts the input and
-// reports what cannot be opened. Returns the exit status: 0 when the input
-// was read to its end and every record reached the file, 1 otherwise.
+// Opens the two files in the working directory through `files`, converts
+// the input and reports on the console what cannot be opened, read or
+// written. Returns the exit status: 0 when the input was read to its end,
+// every record reached the file and the console was written, 1 otherwise.
+int runBatchWith(const FileLayer& files);
+
+// runBatchWith on the platform's own files and standard output.
 int runBatch();
 
 }  // namespace kakolink

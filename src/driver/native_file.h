@@ -16,8 +16,11 @@ extern const bool kConsoleUsesCrLf;
 int openInputFile(const char* name);
 
 // Opens `name` for writing, creating or emptying it. Returns kNoFile on
-// failure.
-int openOutputFile(const char* name);
+// failure, and also, with nothing emptied, when `name` is the file `input`
+// (kNoFile for none) under another name: a hard or symbolic link. The
+// check is made on the open files themselves, before emptying, so nothing
+// can swap the file in between.
+int openOutputFile(const char* name, int input);
 
 // The descriptor of standard output, set up for untranslated bytes.
 int standardOutput();

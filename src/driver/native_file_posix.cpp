@@ -23,8 +23,24 @@ int openInputFile(const char* name) {
   return file;
 }
 
-int openOutputFile(const char* name) {
-  return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+int openOutputFile(const char* name, int input) {
+  const int file = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (file == kNoFile) return kNoFile;
+  struct stat output;
+  struct stat source;
+  bool usable = fstat(file, &output) == 0;
+  if (usable && input != kNoFile) {
+    usable = fstat(input, &source) == 0 &&
+             !(output.st_dev == source.st_dev && output.st_ino == source.st_ino);
+  }
+  // Only a regular file has contents to empty; a device such as a
+  // terminal has none.
+  if (usable && S_ISREG(output.st_mode)) usable = ftruncate(file, 0) == 0;
+  if (!usable) {
+    close(file);
+    return kNoFile;
+  }
+  return file;
 }
 
 int standardOutput() { return STDOUT_FILENO; }

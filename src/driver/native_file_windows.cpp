@@ -2,6 +2,10 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 #include <climits>
 #include <cstdio>
 
@@ -24,9 +28,35 @@ int openInputFile(const char* name) {
   return file;
 }
 
-int openOutputFile(const char* name) {
-  return _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
-               _S_IREAD | _S_IWRITE);
+namespace {
+
+// True when the two open files are one: the same volume and file index.
+bool sameFile(int first, int second) {
+  BY_HANDLE_FILE_INFORMATION a;
+  BY_HANDLE_FILE_INFORMATION b;
+  const auto handle = [](int file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file)); };
+  return GetFileInformationByHandle(handle(first), &a) &&
+         GetFileInformationByHandle(handle(second), &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
+int openOutputFile(const char* name, int input) {
+  const int file = _open(name, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (file == kNoFile) return kNoFile;
+  bool usable = input == kNoFile || !sameFile(input, file);
+  // Only a file on disk has contents to empty; a device such as NUL has
+  // none.
+  if (usable && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(file))) == FILE_TYPE_DISK) {
+    usable = _chsize_s(file, 0) == 0;
+  }
+  if (!usable) {
+    _close(file);
+    return kNoFile;
+  }
+  return file;
 }
 
 int standardOutput() {

@@ -34,13 +34,20 @@ void refill(TextInput* input) {
   input->end += static_cast<std::size_t>(count);
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 // Finds the next piece in the raw bytes data[0, available); `atEnd` says that
-// no byte follows them. Returns the count of raw bytes the piece takes up,
-// or 0 when more bytes are needed to tell. The piece is data[0,
-// *pieceLength); a CR dropped before its LF is overwritten in place.
-std::size_t splitPiece(char* data, std::size_t available, bool atEnd,
-                       std::size_t* pieceLength) {
-  // One byte past the longest piece shows whether its last CR is dropped.
+// no byte follows them, `failed` that none will come because reading
+// failed. Returns the count of raw bytes the piece takes up, or 0 when more
+// bytes are needed to tell. The piece is data[0, *pieceLength); a CR dropped
+// before its LF is overwritten in place. *cutBeforeDigit tells whether the
+// piece was cut at its full length with a digit as the input's next
+// character, so that a key at its end may go on in the next piece.
+std::size_t splitPiece(char* data, std::size_t available, bool atEnd, bool failed,
+                       std::size_t* pieceLength, bool* cutBeforeDigit) {
+  *cutBeforeDigit = false;
+  // One byte past the longest piece shows whether its last CR is dropped,
+  // and what comes after a full piece.
   const std::size_t window =
       available < kMaxPieceLength + 1 ? available : kMaxPieceLength + 1;
   const void* found = std::memchr(data, '\n', window);
@@ -52,16 +59,20 @@ std::size_t splitPiece(char* data, std::size_t available, bool atEnd,
       *pieceLength = kept + 1;
       return lf + 1;
     }
-    // The line is longer than a piece; its first 127 bytes hold no CR
-    // that is dropped.
+    // The line is exactly one piece long; its LF makes a piece of its own.
     *pieceLength = kMaxPieceLength;
     return kMaxPieceLength;
   }
-  // No LF: a full piece is known once its last character is known to stay,
-  // which only a CR at its end leaves open.
-  if (available > kMaxPieceLength ||
-      (available == kMaxPieceLength &&
-       (atEnd || data[kMaxPieceLength - 1] != '\r'))) {
+  // No LF: a full piece is known once the byte after it is known, which
+  // tells whether its last CR is dropped and whether a digit follows.
+  if (available > kMaxPieceLength) {
+    *pieceLength = kMaxPieceLength;
+    *cutBeforeDigit = isDigit(data[kMaxPieceLength]);
+    return kMaxPieceLength;
+  }
+  // With no byte to come, a full piece stands as it is; after a read error
+  // only when it does not end in a CR that might have been dropped.
+  if (available == kMaxPieceLength && (atEnd || (failed && data[kMaxPieceLength - 1] != '\r'))) {
     *pieceLength = kMaxPieceLength;
     return kMaxPieceLength;
   }
@@ -83,11 +94,11 @@ void initTextInput(TextInput* input, ReadFunction read, void* source) {
   input->failed = false;
 }
 
-bool readPiece(TextInput* input, char** piece, std::size_t* length) {
+bool readPiece(TextInput* input, char** piece, std::size_t* length, bool* cutBeforeDigit) {
   for (;;) {
     char* data = input->block + input->begin;
-    const std::size_t taken =
-        splitPiece(data, input->end - input->begin, input->atEnd, length);
+    const std::size_t taken = splitPiece(data, input->end - input->begin, input->atEnd,
+                                         input->failed, length, cutBeforeDigit);
     if (taken > 0) {
       input->begin += taken;
       *piece = data;

@@ -30,8 +30,10 @@ struct TextInput {
 void initTextInput(TextInput* input, ReadFunction read, void* source);
 
 // Hands out the next piece, which may be modified in place until the next
-// call. Returns false once the input is exhausted; a piece cut short by a
-// read error is not handed out, and `failed` is then set.
-bool readPiece(TextInput* input, char** piece, std::size_t* length);
+// call. *cutBeforeDigit is set when the piece ends because it reached 127
+// characters and the input's next character is a digit. Returns false once
+// the input is exhausted; a piece cut short by a read error is not handed
+// out, and `failed` is then set.
+bool readPiece(TextInput* input, char** piece, std::size_t* length, bool* cutBeforeDigit);
 
 }  // namespace kakolink

@@ -28,21 +28,23 @@ KEY = re.compile(rb"[ \t\n\v\f\r]*([+-]?)([0-9]*)")
 
 def pieces(raw):
     """The pieces the program reads: text up to 0x1A, CR before LF
-    dropped, split after each LF and after 127 characters."""
+    dropped, split after each LF and after 127 characters. Each comes with
+    whether it was cut at 127 characters with a digit next."""
     data = raw.split(b"\x1a", 1)[0]
     text = data.replace(b"\r\n", b"\n")  # also turns \r\r\n into \r\n
     out, piece = [], bytearray()
-    for byte in text:
+    for at, byte in enumerate(text):
         piece.append(byte)
         if byte == 0x0A or len(piece) == 127:
-            out.append(bytes(piece))
+            cut = byte != 0x0A and text[at + 1:at + 2].isdigit()
+            out.append((bytes(piece), cut))
             piece.clear()
     if piece:
-        out.append(bytes(piece))
+        out.append((bytes(piece), False))
     return out
 
 
-def convert(piece):
+def convert(piece, cut):
     """('blank'|'odd', None) or ('record', bytes) for one piece."""
     seen = piece.split(b"\0", 1)[0]
     if all(c in BLANK for c in seen):
@@ -54,8 +56,14 @@ def convert(piece):
     labels = [label for label in host.split(b".") if label]
     if len(host) > 31 or len(board) > 15 or not labels:
         return "odd", None
-    sign, digits = KEY.match(fields[5]).groups()
+    match = KEY.match(fields[5])
+    sign, digits = match.groups()
     key = int(digits or b"0") * (-1 if sign == b"-" else 1)
+    # A key whose digits run to a cut with a digit next is only the start
+    # of a longer key.
+    if cut and seen == piece and digits and seen.endswith(fields[5]) \
+            and len([f for f in seen.split(b"/") if f]) == 6 and match.end() == len(fields[5]):
+        return "odd", None
     if key >= 10**9 and key <= 2**31 - 1:
         dir1, dir2 = key // 10**6, key // 10**5
     elif 9 * 10**8 <= key < 10**9:
@@ -70,8 +78,8 @@ def convert(piece):
 
 def model(raw):
     console, records = bytearray(), bytearray()
-    for piece in pieces(raw):
-        kind, record = convert(piece)
+    for piece, cut in pieces(raw):
+        kind, record = convert(piece, cut)
         if kind == "odd":
             console += MSG_ODD + BRK
         elif kind == "record":
@@ -93,6 +101,9 @@ def key_text(rng):
         lambda: "2147483647", lambda: "2147483648", lambda: "-2147483648",
         lambda: rng.choice(["", "abc", "x123", "+", "-", "1e9"]),
         lambda: str(rng.randrange(10**9, 2**31)) + rng.choice(["abc", ".html", "?x"]),
+        # Odd, but a valid key once the last digit is cut off.
+        lambda: str(rng.randrange(9 * 10**8, 10**9)) + str(rng.randrange(10)),
+        lambda: str(rng.randrange(10**9, 2**31)) + str(rng.randrange(10)),
     ])()
 
 
@@ -113,6 +124,10 @@ def address(rng):
     parts = [rng.choice(["http:", "https:", "ttp:", "x"]), "", host, "test",
              "read.cgi", board, key_text(rng)]
     line = parts[0] + sep() + sep().join(parts[2:])
+    if rng.random() < 0.15:
+        # Padding that puts the 127-character cut inside the key, at its
+        # end, or just after it.
+        line = "x" * max(0, 126 - len(line) + rng.randint(-1, 3)) + " " + line
     if rng.random() < 0.3:
         line += "/" + rng.choice(["", "50", "l10", "1-100"])
     cut = rng.random()

@@ -6,7 +6,8 @@
 # usage: run_e2e.sh PROGRAM [EMULATOR...]
 # environment: KAKOLINK_ARCHIVE_HOST, KAKOLINK_BOARD_DOMAIN (the values the
 # program was built with), KAKOLINK_CONSOLE_CRLF=1 where console line breaks
-# are CR LF.
+# are CR LF, KAKOLINK_FAULT_PRELOAD=library that makes system calls fail (see
+# tests/faults/fault_preload.cpp), where it can be preloaded.
 set -u
 
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -21,6 +22,9 @@ sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 msg_in=$(sjis 'uho.txtのファイルオープンに失敗したんです＞＜')
 msg_out=$(sjis 'yaranaika.txtのファイルオープンに失敗したんです＞＜')
 msg_odd=$(sjis 'スレッドキーが変ですので、確認して下さい')
+msg_write=$(sjis 'yaranaika.txtへの書き込みに失敗したんです＞＜')
+msg_read=$(sjis 'uho.txtの読み込みに失敗したんです＞＜')
+preload=${KAKOLINK_FAULT_PRELOAD:-}
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -38,6 +42,8 @@ begin() {
   : >"$dir/want.out"
   : >"$dir/want.con"
   check_out=yes
+  run_env=()
+  stdout_to=$dir/got.con
 }
 input() { printf "$1" >uho.txt; }
 # Appends the record of one thread to the expected yaranaika.txt.
@@ -51,7 +57,8 @@ con() { printf '%s%s' "$1" "$brk" >>"$dir/want.con"; }
 expect() {  # status [args...]
   local want=$1 status problems=""
   shift
-  "${emulator[@]}" "$program" "$@" >"$dir/got.con" 2>"$dir/got.err"
+  : >"$dir/got.con"
+  env "${run_env[@]}" "${emulator[@]}" "$program" "$@" >"$stdout_to" 2>"$dir/got.err"
   status=$?
   [ "$status" = "$want" ] || problems+=" status $status, want $want;"
   cmp -s "$dir/got.con" "$dir/want.con" || problems+=" console differs;"
@@ -167,12 +174,85 @@ check_out=no
 con "$msg_in"; con "$msg_out"
 expect 1
 
-begin "output on a full disk"
-input "$url/a/1100000000/\n$url/a/0/\n"
-ln -s /dev/full yaranaika.txt
-check_out=no
-con "$msg_odd"
-expect 1
+if [ -e /dev/full ]; then
+  begin "output on a full disk: reported once, the run goes on"
+  input "$url/a/1100000000/\n$url/a/0/\n"
+  ln -s /dev/full yaranaika.txt
+  check_out=no
+  con "$msg_odd"; con "$msg_write"
+  expect 1
+
+  begin "console on a full disk: exit status 1, records written"
+  input "$url/a/1100000000/\n$url/a/0/\n"
+  rec a srv 1100000000 1100 11000
+  stdout_to=/dev/full
+  expect 1
+fi
+
+# The output under another name of the input: never emptied, never written.
+for link in "ln uho.txt yaranaika.txt" "ln -s uho.txt yaranaika.txt" \
+    "mv uho.txt yaranaika.txt; ln -s yaranaika.txt uho.txt"; do
+  begin "the same file under both names ($link)"
+  input "$url/a/1100000000/\n$url/a/0/\n"
+  cp uho.txt "$dir/want.out"
+  eval "$link"
+  con "$msg_out"; con "$msg_odd"
+  expect 1
+done
+
+begin "a key cut by the 127-character limit is odd"
+# Cut after 987654321, which would name another thread than 9876543210.
+pad=$(printf '%*s' 70 '' | tr ' ' x)
+# 70 + 1 + 57 = 128: the first piece of 127 ends inside the key 9876543210.
+input "$pad https://news.bbs.example/test/read.cgi/poverty/9876543210/\n"
+con "$msg_odd"  # the cut key
+con "$msg_odd"  # the rest of the line: "0/" and LF
+expect 0
+
+begin "a key that ends at the cut converts"
+# The key fills the piece to its 127th character; LF, CR LF, "/", a letter,
+# 0x1A or the end of the input comes next.
+pad=$(printf '%*s' 69 '' | tr ' ' x)
+line="$pad https://news.bbs.example/test/read.cgi/poverty/1234567890"
+input "$line\n$line\r\n$line/\n${line}x\n$line\x1a""1"
+for _ in 1 2 3 4 5; do rec poverty news 1234567890 1234 12345; done
+con "$msg_odd"  # "/" and LF
+con "$msg_odd"  # "x" and LF
+expect 0
+
+if [ -n "$preload" ]; then
+  # Every write moves a few bytes, reads and writes are interrupted: the
+  # program retries and writes every byte once.
+  for faults in KAKOLINK_FAULT_WRITE_CAP=3 KAKOLINK_FAULT_WRITE_CAP=1 \
+      KAKOLINK_FAULT_READ_EINTR=2 KAKOLINK_FAULT_WRITE_EINTR=2; do
+    begin "system calls that do part of the work: $faults"
+    input "$url/a/1100000000/\n$url/a/0/\n$url/b/987654321\n"
+    rec a srv 1100000000 1100 11000
+    rec b srv 987654321 98 987
+    con "$msg_odd"
+    run_env=(LD_PRELOAD="$preload" "$faults")
+    expect 0
+  done
+
+  begin "a read error"
+  input "$url/a/1100000000/\n$url/a/0/\n"
+  con "$msg_read"
+  run_env=(LD_PRELOAD="$preload" KAKOLINK_FAULT_READ_EIO=1)
+  expect 1
+
+  begin "a write error"
+  input "$url/a/1100000000/\n$url/a/0/\n"
+  con "$msg_odd"; con "$msg_write"
+  run_env=(LD_PRELOAD="$preload" KAKOLINK_FAULT_WRITE_ENOSPC=1)
+  expect 1
+
+  begin "a close error"
+  input "$url/a/1100000000/\n$url/a/0/\n"
+  rec a srv 1100000000 1100 11000
+  con "$msg_odd"; con "$msg_write"
+  run_env=(LD_PRELOAD="$preload" KAKOLINK_FAULT_CLOSE_EIO=1)
+  expect 1
+fi
 
 begin "existing output is emptied"
 input ""

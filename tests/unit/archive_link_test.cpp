@@ -123,11 +123,39 @@ TEST(ConvertLine, Table) {
   for (const Row& row : rows) {
     char out[kRecordRoom];
     std::size_t length = 0;
-    const LineOutcome outcome = convertLine(TextSpan{row.piece.data(), row.piece.size()}, out, &length);
+    const LineOutcome outcome =
+        convertLine(TextSpan{row.piece.data(), row.piece.size()}, false, out, &length);
     ASSERT_EQ(outcome, row.outcome) << "piece: " << row.piece;
     if (outcome == LineOutcome::kRecord) {
       EXPECT_EQ(std::string(out, length), row.record) << "piece: " << row.piece;
     }
+  }
+}
+
+// A piece cut at its full length before a digit: the key is odd only when
+// its digits run to the cut.
+TEST(ConvertLine, CutBeforeDigit) {
+  const std::string head = "https://srv.bbs.example/test/read.cgi/brd/";
+  struct Row {
+    std::string piece;
+    bool cut;
+    LineOutcome outcome;
+  };
+  const Row rows[] = {
+      {head + "987654321", true, LineOutcome::kOddKey},
+      {head + "987654321", false, LineOutcome::kRecord},
+      {head + " +00987654321", true, LineOutcome::kOddKey},
+      {head + "1234567890/", true, LineOutcome::kRecord},   // the key ends before the cut
+      {head + "1234567890/50", true, LineOutcome::kRecord},  // digits of a later field
+      {head + "1234567890x1", true, LineOutcome::kRecord},
+      {head + std::string("1234567890\0" "1", 12), true, LineOutcome::kRecord},  // the NUL hides the cut
+  };
+  for (const Row& row : rows) {
+    char out[kRecordRoom];
+    std::size_t length = 0;
+    EXPECT_EQ(convertLine(TextSpan{row.piece.data(), row.piece.size()}, row.cut, out, &length),
+              row.outcome)
+        << "piece: " << row.piece << " cut: " << row.cut;
   }
 }
 

@@ -60,7 +60,8 @@ std::vector<std::string> layerPieces() {
   std::vector<std::string> pieces;
   char* piece;
   std::size_t length;
-  while (readPiece(input.get(), &piece, &length)) pieces.emplace_back(piece, length);
+  bool cut;
+  while (readPiece(input.get(), &piece, &length, &cut)) pieces.emplace_back(piece, length);
   closeFile(file);
   return pieces;
 }
@@ -109,7 +110,7 @@ TEST(CrtTextMode, StoresTheSameBytes) {
     std::fclose(crt);
     const std::string expected = readBinary();
 
-    int file = openOutputFile(kScratchName);
+    int file = openOutputFile(kScratchName, kNoFile);
     auto output = std::make_unique<TextOutput>();
     initTextOutput(output.get(), writeToFile, &file, true);
     for (const std::string& line : lines) writeLine(output.get(), line.data(), line.size());

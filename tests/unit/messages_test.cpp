@@ -20,7 +20,9 @@ TEST(Messages, MatchIndependentEncoder) {
   const std::string stored =
       std::string(kMsgInputOpenFailed.bytes, kMsgInputOpenFailed.length) + "\n" +
       std::string(kMsgOutputOpenFailed.bytes, kMsgOutputOpenFailed.length) + "\n" +
-      std::string(kMsgOddThreadKey.bytes, kMsgOddThreadKey.length) + "\n";
+      std::string(kMsgOddThreadKey.bytes, kMsgOddThreadKey.length) + "\n" +
+      std::string(kMsgOutputWriteFailed.bytes, kMsgOutputWriteFailed.length) + "\n" +
+      std::string(kMsgInputReadFailed.bytes, kMsgInputReadFailed.length) + "\n";
   EXPECT_EQ(stored, expected);
 }
 

@@ -10,26 +10,37 @@
 namespace kakolink {
 namespace {
 
+// A piece and whether it was cut at its full length before a digit.
+using Piece = std::pair<std::string, bool>;
+
 // A byte-at-a-time model of the convention: the text ends at 0x1A, a CR is
 // dropped only when LF follows it, and pieces end after LF or 127 chars.
-std::vector<std::string> modelPieces(const std::string& raw) {
+std::vector<Piece> modelPieces(const std::string& raw) {
   const std::string bytes = raw.substr(0, raw.find('\x1a'));
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
     text += bytes[i];
   }
-  std::vector<std::string> pieces;
+  std::vector<Piece> pieces;
   std::string piece;
-  for (char c : text) {
-    piece += c;
-    if (c == '\n' || piece.size() == kMaxPieceLength) {
-      pieces.push_back(piece);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    piece += text[i];
+    if (text[i] == '\n' || piece.size() == kMaxPieceLength) {
+      const bool cut = text[i] != '\n' && i + 1 < text.size() && text[i + 1] >= '0' &&
+                       text[i + 1] <= '9';
+      pieces.emplace_back(piece, cut);
       piece.clear();
     }
   }
-  if (!piece.empty()) pieces.push_back(piece);
+  if (!piece.empty()) pieces.emplace_back(piece, false);
   return pieces;
+}
+
+std::vector<std::string> texts(const std::vector<Piece>& pieces) {
+  std::vector<std::string> out;
+  for (const Piece& piece : pieces) out.push_back(piece.first);
+  return out;
 }
 
 // Serves `data` in reads of at most `chunk` bytes, failing once `failAt`
@@ -52,15 +63,16 @@ long readMemory(void* source, char* buffer, std::size_t capacity) {
   return static_cast<long>(count);
 }
 
-std::vector<std::string> readAll(const std::string& raw, std::size_t chunk,
-                                 std::size_t failAt, bool* failed) {
+std::vector<Piece> readAll(const std::string& raw, std::size_t chunk, std::size_t failAt,
+                           bool* failed) {
   MemorySource source{raw, chunk, failAt, 0};
   auto input = std::make_unique<TextInput>();
   initTextInput(input.get(), readMemory, &source);
-  std::vector<std::string> pieces;
+  std::vector<Piece> pieces;
   char* piece;
   std::size_t length;
-  while (readPiece(input.get(), &piece, &length)) pieces.emplace_back(piece, length);
+  bool cut;
+  while (readPiece(input.get(), &piece, &length, &cut)) pieces.emplace_back(std::string(piece, length), cut);
   *failed = input->failed;
   return pieces;
 }
@@ -68,7 +80,7 @@ std::vector<std::string> readAll(const std::string& raw, std::size_t chunk,
 const std::size_t kChunks[] = {1, 2, 3, 126, 127, 128, 129, 4096, SIZE_MAX};
 
 void expectLikeModel(const std::string& raw, const std::string& label) {
-  const std::vector<std::string> expected = modelPieces(raw);
+  const std::vector<Piece> expected = modelPieces(raw);
   for (std::size_t chunk : kChunks) {
     bool failed = true;
     EXPECT_EQ(readAll(raw, chunk, SIZE_MAX, &failed), expected)
@@ -100,9 +112,39 @@ TEST(TextInput, PiecesTable) {
       {x199 + "\n", {x127, std::string(72, 'x') + "\n"}},
   };
   for (const auto& [raw, pieces] : rows) {
-    ASSERT_EQ(modelPieces(raw), pieces) << "model, input: " << raw;
+    ASSERT_EQ(texts(modelPieces(raw)), pieces) << "model, input: " << raw;
     expectLikeModel(raw, "input: " + raw);
   }
+}
+
+// A piece cut at 127 characters says whether the input goes on with a
+// digit, whichever way the bytes after it are read.
+TEST(TextInput, CutBeforeDigit) {
+  const std::string x126(126, 'x');
+  const std::string d127 = x126 + "1";
+  const struct {
+    std::string raw;
+    std::vector<Piece> pieces;
+  } rows[] = {
+      {d127 + "2\n", {{d127, true}, {"2\n", false}}},
+      {x126 + "x5", {{x126 + "x", true}, {"5", false}}},
+      {d127 + "/2", {{d127, false}, {"/2", false}}},
+      {d127 + "\n", {{d127, false}, {"\n", false}}},
+      {d127 + "\r\n", {{d127, false}, {"\n", false}}},
+      {d127 + "\r2", {{d127, false}, {"\r2", false}}},  // a lone CR is kept, not a digit
+      {d127 + "\x1a" "2", {{d127, false}}},             // the input ends at 0x1A
+      {d127, {{d127, false}}},
+      {x126 + "\r\n", {{x126 + "\n", false}}},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(modelPieces(row.raw), row.pieces) << "model, input: " << row.raw;
+    expectLikeModel(row.raw, "input: " + row.raw);
+  }
+  // A read error after a full piece that ends in a digit: the piece is
+  // still handed out, as it was whole before the failing read.
+  bool failed = false;
+  EXPECT_EQ(readAll(d127 + "2", 127, 127, &failed), (std::vector<Piece>{{d127, false}}));
+  EXPECT_TRUE(failed);
 }
 
 TEST(TextInput, RandomInputsMatchModel) {
@@ -110,11 +152,11 @@ TEST(TextInput, RandomInputsMatchModel) {
   const char alphabet[] = {'a', '/', '\r', '\n', '\0', '\x1a', '1'};
   for (int round = 0; round < 300; ++round) {
     std::string raw(random() % 600, 'a');
-    // Mostly ordinary bytes, with CR, LF, NUL and 0x1A mixed in; a rare
+    // Mostly letters and digits, with CR, LF, NUL and 0x1A mixed in; a rare
     // 0x1A keeps most of each input in play.
     for (char& c : raw) {
       const auto pick = random() % 100;
-      c = pick < 60 ? 'a' : pick < 99 ? alphabet[pick % 5] : '\x1a';
+      c = pick < 40 ? 'a' : pick < 60 ? '1' : pick < 99 ? alphabet[pick % 5] : '\x1a';
     }
     expectLikeModel(raw, "round " + std::to_string(round));
   }
@@ -122,12 +164,12 @@ TEST(TextInput, RandomInputsMatchModel) {
 
 TEST(TextInput, ReadErrorDropsTheUnfinishedPiece) {
   bool failed = false;
-  EXPECT_EQ(readAll("abc\ndef\nghi", 3, 6, &failed), std::vector<std::string>{"abc\n"});
+  EXPECT_EQ(readAll("abc\ndef\nghi", 3, 6, &failed), (std::vector<Piece>{{"abc\n", false}}));
   EXPECT_TRUE(failed);
-  EXPECT_EQ(readAll("abc\ndef\nghi", 64, 0, &failed), std::vector<std::string>{});
+  EXPECT_EQ(readAll("abc\ndef\nghi", 64, 0, &failed), std::vector<Piece>{});
   EXPECT_TRUE(failed);
   // A CR at the end of what was read might yet be dropped: not handed out.
-  EXPECT_EQ(readAll("ab\r\n", 64, 3, &failed), std::vector<std::string>{});
+  EXPECT_EQ(readAll("ab\r\n", 64, 3, &failed), std::vector<Piece>{});
   EXPECT_TRUE(failed);
 }
 

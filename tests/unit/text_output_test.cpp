@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,51 @@ TEST(TextOutput, FailureSticksAndDropsTheRest) {
   initTextOutput(output.get(), nullptr, nullptr, true);  // never opened
   writeLine(output.get(), "y", 1);
   EXPECT_FALSE(flushText(output.get()));
+}
+
+// A failed output still hands out room for lines, and drops them: however
+// many lines follow, the buffer never grows past its block.
+TEST(TextOutput, FailedOutputStaysInsideItsBlock) {
+  auto output = std::make_unique<TextOutput>();
+  initTextOutput(output.get(), nullptr, nullptr, true);
+  for (int i = 0; i < 3000; ++i) {
+    char* room = lineSpace(output.get(), 200);
+    std::memset(room, 'r', 200);
+    endLine(output.get(), 200);
+    ASSERT_LE(output->used, sizeof output->block) << "line " << i;
+  }
+}
+
+// Lines of every length around the largest room, after a first line that
+// leaves the buffer a few bytes in: each ends inside the block, and not a
+// byte lands behind it.
+TEST(TextOutput, LinesNearTheRoomLimitStayInsideTheBlock) {
+  struct Guarded {
+    TextOutput output;
+    char guard[64];
+  };
+  for (const bool crlf : {false, true}) {
+    for (std::size_t first = 0; first < 4; ++first) {
+      for (std::size_t length = kMaxLineRoom - 4; length <= kMaxLineRoom + 2; ++length) {
+        MemorySink sink{"", 0, 1000};
+        auto guarded = std::make_unique<Guarded>();
+        std::memset(guarded->guard, 'g', sizeof guarded->guard);
+        TextOutput* output = &guarded->output;
+        initTextOutput(output, writeMemory, &sink, crlf);
+        const std::string a(first, 'a');
+        const std::string b(length, 'b');
+        writeLine(output, a.data(), a.size());
+        writeLine(output, b.data(), b.size());
+        ASSERT_LE(output->used, sizeof output->block)
+            << "crlf " << crlf << ", first " << first << ", length " << length;
+        ASSERT_EQ(std::string(guarded->guard, sizeof guarded->guard), std::string(64, 'g'))
+            << "crlf " << crlf << ", first " << first << ", length " << length;
+        ASSERT_TRUE(flushText(output));
+        const std::string brk = crlf ? "\r\n" : "\n";
+        ASSERT_TRUE(sink.data == a + brk + b + brk);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -36,32 +36,38 @@ TEST(ParseThreadKey, Table) {
     std::string text;
     bool ok;
     std::int32_t key;
+    bool digitsToEnd;
   };
   const Row rows[] = {
-      {"1234567890/", true, 1234567890},
-      {"1234567890\n", true, 1234567890},
-      {"\n", true, 0},
-      {"abc", true, 0},
-      {"12ab34", true, 12},
-      {" \t\v\f\r\n987654321", true, 987654321},
-      {"+1234567890", true, 1234567890},
-      {"-1234567890", true, -1234567890},
-      {"-", true, 0},
-      {"+-1", true, 0},
-      {"00001234567890", true, 1234567890},
-      {"2147483647", true, 2147483647},
-      {"-2147483648", true, INT32_MIN},
+      {"1234567890/", true, 1234567890, false},
+      {"1234567890", true, 1234567890, true},
+      {" -000", true, 0, true},  // zeros are digits of the run
+      {"+", true, 0, false},
+      {"1234567890\n", true, 1234567890, false},
+      {"\n", true, 0, false},
+      {"abc", true, 0, false},
+      {"12ab34", true, 12, false},
+      {" \t\v\f\r\n987654321", true, 987654321, true},
+      {"+1234567890", true, 1234567890, true},
+      {"-1234567890", true, -1234567890, true},
+      {"-", true, 0, false},
+      {"+-1", true, 0, false},
+      {"00001234567890", true, 1234567890, true},
+      {"2147483647", true, 2147483647, true},
+      {"-2147483648", true, INT32_MIN, true},
       // Above the 32-bit range: refused rather than wrapped into another key.
-      {"2147483648", false, 0},
-      {"4294967297", false, 0},  // 2^32 + 1 would wrap to 1
-      {"-2147483649", false, 0},
-      {"99999999999999999999999", false, 0},
+      {"2147483648", false, 0, false},
+      {"4294967297", false, 0, false},  // 2^32 + 1 would wrap to 1
+      {"-2147483649", false, 0, false},
+      {"99999999999999999999999", false, 0, false},
   };
   for (const Row& row : rows) {
     std::int32_t key = -7;
-    EXPECT_EQ(parseThreadKey(span(row.text), &key), row.ok) << "text: " << row.text;
+    bool digitsToEnd = !row.digitsToEnd;
+    EXPECT_EQ(parseThreadKey(span(row.text), &key, &digitsToEnd), row.ok) << "text: " << row.text;
     if (row.ok) {
       EXPECT_EQ(key, row.key) << "text: " << row.text;
+      EXPECT_EQ(digitsToEnd, row.digitsToEnd) << "text: " << row.text;
     }
   }
 }
@@ -152,6 +158,8 @@ TEST(ParseThreadLink, Table) {
     EXPECT_EQ(std::string(link.serverName), row.server) << "line: " << row.line;
     EXPECT_EQ(link.serverNameLength, row.server.size()) << "line: " << row.line;
     EXPECT_EQ(link.threadKey, row.key) << "line: " << row.line;
+    EXPECT_EQ(link.keyReachesEnd, row.line.back() >= '0' && row.line.back() <= '9')
+        << "line: " << row.line;
   }
 }
 

@@ -1,0 +1,207 @@
+// The whole run through a file layer that fails on purpose: every open,
+// read, write and close error of a run, and the console's, is reached, and
+// each row checks the console bytes, the records that reached the file,
+// that nothing is written after a failure, and the exit status.
+#include "driver/batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/messages.h"
+#include "common/settings.h"
+#include "driver/native_file.h"
+
+namespace kakolink {
+namespace {
+
+constexpr int kInput = 3;
+constexpr int kOutput = 4;
+constexpr int kConsole = 1;
+
+// What goes wrong, and when. Calls are counted from 1; 0 means never.
+struct Faults {
+  const char* name;
+  bool inputOpenFails;
+  bool outputOpenFails;
+  std::size_t readChunk;  // most bytes one read returns
+  int readFailsAt;
+  int writeFailsAt;  // a write to the output
+  bool closeFails;   // the close of the output
+  bool consoleFails;
+};
+
+// The files of one run, in memory.
+struct Files {
+  Faults faults;
+  std::string input;
+  std::size_t inputServed;
+  int reads;
+  std::string output;
+  int writes;
+  bool outputFailed;
+  bool outputClosed;
+  std::string console;
+  std::string misuse;  // what the run did that it must never do
+};
+
+Files gFiles;
+
+int openInputFault(const char*) { return gFiles.faults.inputOpenFails ? kNoFile : kInput; }
+
+int openOutputFault(const char*, int) {
+  if (gFiles.faults.outputOpenFails) return kNoFile;
+  gFiles.output.clear();
+  return kOutput;
+}
+
+long readFault(int file, char* buffer, std::size_t capacity) {
+  if (file != kInput) gFiles.misuse += "read from a file not open; ";
+  if (++gFiles.reads == gFiles.faults.readFailsAt) return -1;
+  const std::size_t count = std::min({capacity, gFiles.faults.readChunk,
+                                      gFiles.input.size() - gFiles.inputServed});
+  gFiles.input.copy(buffer, count, gFiles.inputServed);
+  gFiles.inputServed += count;
+  return static_cast<long>(count);
+}
+
+bool writeFault(int file, const char* data, std::size_t length) {
+  if (file == kConsole) {
+    if (gFiles.faults.consoleFails) return false;
+    gFiles.console.append(data, length);
+    return true;
+  }
+  if (file != kOutput || gFiles.outputClosed) gFiles.misuse += "write to a file not open; ";
+  if (gFiles.outputFailed) gFiles.misuse += "write after a failed write; ";
+  if (++gFiles.writes == gFiles.faults.writeFailsAt) {
+    gFiles.outputFailed = true;
+    return false;
+  }
+  gFiles.output.append(data, length);
+  return true;
+}
+
+bool closeFault(int file) {
+  if (file == kOutput) {
+    gFiles.outputClosed = true;
+    return !gFiles.faults.closeFails;
+  }
+  if (file != kInput) gFiles.misuse += "close of a file not open; ";
+  return true;
+}
+
+int runWithFaults(const Faults& faults, const std::string& input) {
+  gFiles = Files{faults, input, 0, 0, "", 0, false, false, "", ""};
+  const FileLayer layer = {openInputFault, openOutputFault, readFault, writeFault, closeFault,
+                           kConsole};
+  return runBatchWith(layer);
+}
+
+std::string line(ConsoleMessage message) {
+  return std::string(message.bytes, message.length) + (kConsoleUsesCrLf ? "\r\n" : "\n");
+}
+
+std::string record(const std::string& key) {
+  return std::string("http://") + kArchiveHost + "/search/perl/dattohtml.pl?http://" +
+         kArchiveHost + "/log/2ch/brd/srv." + kBoardDomain + "/brd/kako/" + key.substr(0, 4) +
+         "/" + key.substr(0, 5) + "/" + key + ".dat\r\n";
+}
+
+// `count` addresses with ten-digit keys, then one odd line; and the records.
+struct Fixture {
+  std::string input;
+  std::string records;
+};
+
+Fixture makeFixture(int count) {
+  Fixture fixture;
+  for (int i = 0; i < count; ++i) {
+    const std::string key = std::to_string(1100000000 + i);
+    fixture.input += "https://srv.bbs.example/test/read.cgi/brd/" + key + "/\r\n";
+    fixture.records += record(key);
+  }
+  fixture.input += "https://srv.bbs.example/test/read.cgi/brd/0/\r\n";
+  return fixture;
+}
+
+TEST(RunBatch, FaultTable) {
+  const Fixture small = makeFixture(3);
+  // More records than one output block holds, so a failed output meets
+  // blocks that fill up, and a write can fail in the middle of the run.
+  const Fixture large = makeFixture(3000);
+  ASSERT_GT(large.records.size(), 2 * kFileBlockSize);
+  const std::string in = line(kMsgInputOpenFailed);
+  const std::string out = line(kMsgOutputOpenFailed);
+  const std::string odd = line(kMsgOddThreadKey);
+  const std::string wrote = line(kMsgOutputWriteFailed);
+  const std::string read = line(kMsgInputReadFailed);
+  constexpr std::size_t kAll = SIZE_MAX;
+
+  struct Row {
+    Faults faults;
+    const Fixture* fixture;
+    std::string console;
+    // The records that reach the file: all, none, or (kPrefix) a proper,
+    // non-empty beginning of them.
+    enum { kAllRecords, kNoRecords, kPrefix } records;
+    int status;
+  };
+  const Row rows[] = {
+      {{"no fault", false, false, kAll, 0, 0, false, false}, &small, odd, Row::kAllRecords, 0},
+      {{"reads of one byte", false, false, 1, 0, 0, false, false}, &small, odd, Row::kAllRecords, 0},
+      {{"reads of 100 bytes", false, false, 100, 0, 0, false, false}, &large, odd,
+       Row::kAllRecords, 0},
+      {{"input open fails", true, false, kAll, 0, 0, false, false}, &small, in, Row::kNoRecords, 1},
+      {{"output open fails", false, true, kAll, 0, 0, false, false}, &small, out + odd,
+       Row::kNoRecords, 1},
+      {{"output open fails, many blocks", false, true, kAll, 0, 0, false, false}, &large,
+       out + odd, Row::kNoRecords, 1},
+      {{"both opens fail", true, true, kAll, 0, 0, false, false}, &small, in + out,
+       Row::kNoRecords, 1},
+      {{"first read fails", false, false, kAll, 1, 0, false, false}, &small, read,
+       Row::kNoRecords, 1},
+      // The odd line's piece is never read whole.
+      {{"a later read fails", false, false, 4096, 3, 0, false, false}, &large, read,
+       Row::kPrefix, 1},
+      {{"the last write fails", false, false, kAll, 0, 1, false, false}, &small, odd + wrote,
+       Row::kNoRecords, 1},
+      // Reported when it happens, before the odd line is read; the run
+      // goes on and converts the rest.
+      {{"a write in the middle fails", false, false, kAll, 0, 2, false, false}, &large,
+       wrote + odd, Row::kPrefix, 1},
+      {{"close fails", false, false, kAll, 0, 0, true, false}, &small, odd + wrote,
+       Row::kAllRecords, 1},
+      {{"write and close fail: one message", false, false, kAll, 0, 1, true, false}, &small,
+       odd + wrote, Row::kNoRecords, 1},
+      {{"console fails", false, false, kAll, 0, 0, false, true}, &small, "", Row::kAllRecords, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.faults.name);
+    const int status = runWithFaults(row.faults, row.fixture->input);
+    EXPECT_EQ(status, row.status);
+    EXPECT_EQ(gFiles.console, row.console);
+    EXPECT_EQ(gFiles.misuse, "");
+    const std::string& all = row.fixture->records;
+    switch (row.records) {
+      case Row::kAllRecords:
+        EXPECT_TRUE(gFiles.output == all);
+        break;
+      case Row::kNoRecords:
+        EXPECT_EQ(gFiles.output, "");
+        break;
+      case Row::kPrefix:
+        EXPECT_GT(gFiles.output.size(), 0u);
+        EXPECT_LT(gFiles.output.size(), all.size());
+        EXPECT_TRUE(all.compare(0, gFiles.output.size(), gFiles.output) == 0);
+        break;
+    }
+    if (!row.faults.outputOpenFails) {
+      EXPECT_TRUE(gFiles.outputClosed);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kakolink
