@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   initTextInput(&input, readMemory, &source);
   initTextOutput(&recordOutput, appendMemory, &records, true);
   initTextOutput(&consoleOutput, appendMemory, &console, false);
-  convertAll(&input, &recordOutput, &consoleOutput);
+  convertAll(&input, &recordOutput, Console{&consoleOutput, ConsoleEncoding::kShiftJis});
   require(flushText(&recordOutput) && flushText(&consoleOutput), "flush");
 
   // The same pieces converted one by one must give the same output, and
@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
   }
   require(records == expected, "streamed records equal piece-by-piece records");
-  std::string warning(kMsgOddThreadKey.bytes, kMsgOddThreadKey.length);
+  std::string warning(kMsgOddThreadKey.shiftJis.data, kMsgOddThreadKey.shiftJis.length);
   warning += '\n';
   require(console.size() == warnings * warning.size(), "one warning per odd piece");
   for (std::size_t at = 0; at < console.size(); at += warning.size()) {

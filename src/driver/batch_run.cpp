@@ -23,8 +23,9 @@ bool writeToLayer(void* sink, const char* data, std::size_t length) {
   return to->files->write(to->file, data, length);
 }
 
-void printMessage(TextOutput* console, ConsoleMessage message) {
-  writeLine(console, message.bytes, message.length);
+bool writeConsoleOfLayer(void* sink, const char* data, std::size_t length) {
+  const auto* to = static_cast<LayerFile*>(sink);
+  return to->files->writeConsole(to->file, data, length);
 }
 
 // The blocks are large, so they live outside the stack.
@@ -34,7 +35,26 @@ TextOutput gConsole;
 
 }  // namespace
 
-void convertAll(TextInput* input, TextOutput* records, TextOutput* console) {
+void printMessage(Console console, const ConsoleMessage& message) {
+  switch (console.encoding) {
+    case ConsoleEncoding::kShiftJis:
+      writeLine(console.output, message.shiftJis.data, message.shiftJis.length);
+      break;
+    case ConsoleEncoding::kUtf8:
+      writeLine(console.output, message.utf8.data, message.utf8.length);
+      break;
+    case ConsoleEncoding::kUtf16: {
+      // A console that takes UTF-16 is a Windows one: its lines end in CR LF.
+      constexpr char16_t kBreak[] = u"\r\n";
+      writeBytes(console.output, reinterpret_cast<const char*>(message.utf16.data),
+                 message.utf16.length * sizeof(char16_t));
+      writeBytes(console.output, reinterpret_cast<const char*>(kBreak), 2 * sizeof(char16_t));
+      break;
+    }
+  }
+}
+
+void convertAll(TextInput* input, TextOutput* records, Console console) {
   bool failureReported = records->failed;
   char* piece;
   std::size_t length;
@@ -62,24 +82,25 @@ void convertAll(TextInput* input, TextOutput* records, TextOutput* console) {
 }
 
 int runBatchWith(const FileLayer& files) {
-  LayerFile console{&files, files.console};
-  initTextOutput(&gConsole, writeToLayer, &console, kConsoleUsesCrLf);
+  LayerFile consoleFile{&files, files.console};
+  initTextOutput(&gConsole, writeConsoleOfLayer, &consoleFile, kConsoleUsesCrLf);
+  const Console console{&gConsole, files.consoleEncoding};
 
   // Both opens are attempted whatever the other's outcome, so a missing
   // input still leaves an empty output file behind. The output is not
   // emptied when it is the input under another name.
   LayerFile input{&files, files.openInput(kInputFileName)};
-  if (input.file == kNoFile) printMessage(&gConsole, kMsgInputOpenFailed);
+  if (input.file == kNoFile) printMessage(console, kMsgInputOpenFailed);
   LayerFile output{&files, files.openOutput(kOutputFileName, input.file)};
-  if (output.file == kNoFile) printMessage(&gConsole, kMsgOutputOpenFailed);
+  if (output.file == kNoFile) printMessage(console, kMsgOutputOpenFailed);
 
   initTextOutput(&gRecords, output.file == kNoFile ? nullptr : writeToLayer, &output, true);
   bool ok = input.file != kNoFile;
   if (input.file != kNoFile) {
     initTextInput(&gInput, readFromLayer, &input);
-    convertAll(&gInput, &gRecords, &gConsole);
+    convertAll(&gInput, &gRecords, console);
     if (gInput.failed) {
-      printMessage(&gConsole, kMsgInputReadFailed);
+      printMessage(console, kMsgInputReadFailed);
       ok = false;
     }
     files.close(input.file);
@@ -90,7 +111,7 @@ int runBatchWith(const FileLayer& files) {
   if (output.file != kNoFile && !files.close(output.file)) written = false;
   if (!written) {
     ok = false;
-    if (output.file != kNoFile && !failedBefore) printMessage(&gConsole, kMsgOutputWriteFailed);
+    if (output.file != kNoFile && !failedBefore) printMessage(console, kMsgOutputWriteFailed);
   }
   // A console that cannot be written has no way left to say so.
   if (!flushText(&gConsole)) ok = false;
@@ -98,8 +119,9 @@ int runBatchWith(const FileLayer& files) {
 }
 
 int runBatch() {
-  const FileLayer native = {openInputFile, openOutputFile, readFile, writeFile, closeFile,
-                            standardOutput()};
+  const int console = standardOutput();
+  const FileLayer native = {openInputFile, openOutputFile, readFile,   writeFile,
+                            closeFile,     writeConsole,   console,    consoleEncoding(console)};
   return runBatchWith(native);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "common/messages.h"
 #include "driver/text_input.h"
 #include "driver/text_output.h"
 
@@ -16,15 +17,26 @@ struct FileLayer {
   long (*read)(int file, char* buffer, std::size_t capacity);
   bool (*write)(int file, const char* data, std::size_t length);
   bool (*close)(int file);
+  bool (*writeConsole)(int console, const char* data, std::size_t length);
   int console;  // the file that standard output is
+  ConsoleEncoding consoleEncoding;
 };
+
+// Where messages go, and how they are encoded there.
+struct Console {
+  TextOutput* output;
+  ConsoleEncoding encoding;
+};
+
+// Appends `message` to the console in its encoding, with its line break.
+void printMessage(Console console, const ConsoleMessage& message);
 
 // Converts every piece of `input` in order: each record goes to `records`,
 // each odd-key warning to `console`, blank pieces nowhere. The first time
 // writing `records` fails, kMsgOutputWriteFailed goes to `console`; an
 // output that had failed (or was never opened) before the call is not
 // reported again.
-void convertAll(TextInput* input, TextOutput* records, TextOutput* console);
+void convertAll(TextInput* input, TextOutput* records, Console console);
 
 // Opens the two files in the working directory through `files`, converts
 // the input and reports on the console what cannot be opened, read or

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "common/messages.h"
+
 namespace kakolink {
 
 inline constexpr int kNoFile = -1;
@@ -24,6 +26,15 @@ int openOutputFile(const char* name, int input);
 
 // The descriptor of standard output, set up for untranslated bytes.
 int standardOutput();
+
+// How messages to `console` can be read: UTF-16 on a Windows console,
+// UTF-8 on a POSIX terminal whose locale's character set is UTF-8, and
+// Shift_JIS bytes everywhere else (a file, a pipe, any other terminal).
+ConsoleEncoding consoleEncoding(int console);
+
+// Writes console text: bytes, or for a console whose encoding is kUtf16,
+// UTF-16 code units (`length` counts bytes). False on any error.
+bool writeConsole(int console, const char* data, std::size_t length);
 
 // Reads up to `capacity` bytes. Returns the count, 0 at the end of the file,
 // or -1 on a read error.

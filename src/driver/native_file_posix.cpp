@@ -1,6 +1,10 @@
 #include <fcntl.h>
+#include <langinfo.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <clocale>
 
 #include <cerrno>
 #include <climits>
@@ -44,6 +48,19 @@ int openOutputFile(const char* name, int input) {
 }
 
 int standardOutput() { return STDOUT_FILENO; }
+
+ConsoleEncoding consoleEncoding(int console) {
+  if (isatty(console) != 1 || std::setlocale(LC_CTYPE, "") == nullptr) {
+    return ConsoleEncoding::kShiftJis;
+  }
+  const char* set = nl_langinfo(CODESET);
+  const bool utf8 = set != nullptr && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "UTF8") == 0);
+  return utf8 ? ConsoleEncoding::kUtf8 : ConsoleEncoding::kShiftJis;
+}
+
+bool writeConsole(int console, const char* data, std::size_t length) {
+  return writeFile(console, data, length);
+}
 
 long readFile(int file, char* buffer, std::size_t capacity) {
   if (capacity > SSIZE_MAX) capacity = SSIZE_MAX;

@@ -6,8 +6,11 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "driver/native_file.h"
 
@@ -63,6 +66,39 @@ int standardOutput() {
   const int file = _fileno(stdout);
   _setmode(file, _O_BINARY);
   return file;
+}
+
+namespace {
+
+// Set once standard output is known to be a console that takes UTF-16.
+bool gWideConsole = false;
+
+HANDLE handleOf(int file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file)); }
+
+}  // namespace
+
+ConsoleEncoding consoleEncoding(int console) {
+  DWORD mode;
+  gWideConsole = GetConsoleMode(handleOf(console), &mode) != 0;
+  return gWideConsole ? ConsoleEncoding::kUtf16 : ConsoleEncoding::kShiftJis;
+}
+
+bool writeConsole(int console, const char* data, std::size_t length) {
+  if (!gWideConsole) return writeFile(console, data, length);
+  // The units are copied out of the byte buffer, a part at a time.
+  wchar_t units[512];
+  while (length >= sizeof(wchar_t)) {
+    const std::size_t count = std::min(length / sizeof(wchar_t), std::size(units));
+    std::memcpy(units, data, count * sizeof(wchar_t));
+    DWORD written = 0;
+    if (!WriteConsoleW(handleOf(console), units, static_cast<DWORD>(count), &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+    data += written * sizeof(wchar_t);
+    length -= written * sizeof(wchar_t);
+  }
+  return true;
 }
 
 long readFile(int file, char* buffer, std::size_t capacity) {

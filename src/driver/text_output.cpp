@@ -3,11 +3,8 @@
 #include <cstring>
 
 namespace kakolink {
-namespace {
 
-// Appends raw bytes, writing the block out whenever it fills: for a line
-// longer than any room lineSpace can give.
-void put(TextOutput* output, const char* data, std::size_t length) {
+void writeBytes(TextOutput* output, const char* data, std::size_t length) {
   while (length > 0 && !output->failed) {
     if (output->used == sizeof output->block && !flushText(output)) return;
     const std::size_t room = sizeof output->block - output->used;
@@ -19,8 +16,6 @@ void put(TextOutput* output, const char* data, std::size_t length) {
   }
 }
 
-}  // namespace
-
 char* lineSpace(TextOutput* output, std::size_t room) {
   // The line break needs two more bytes at most.
   if (!output->failed && room + 2 > sizeof output->block - output->used) flushText(output);
@@ -31,7 +26,7 @@ void writeLine(TextOutput* output, const char* data, std::size_t length) {
   if (length > kMaxLineRoom) {
     // The text goes out in block-sized parts; the break follows as an
     // empty line's.
-    put(output, data, length);
+    writeBytes(output, data, length);
     lineSpace(output, 0);
     endLine(output, 0);
     return;

@@ -48,6 +48,10 @@ inline void endLine(TextOutput* output, std::size_t length) {
   output->used = static_cast<std::size_t>(end - output->block);
 }
 
+// Appends bytes as they are, with no line break: text whose breaks are its
+// own, such as UTF-16 for a console.
+void writeBytes(TextOutput* output, const char* data, std::size_t length);
+
 // Appends one line: `length` bytes that hold no LF, then the line break.
 void writeLine(TextOutput* output, const char* data, std::size_t length);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/messages.h"
@@ -92,15 +93,21 @@ bool closeFault(int file) {
   return true;
 }
 
+bool writeConsoleSink(void*, const char* data, std::size_t length) {
+  return writeFault(kConsole, data, length);
+}
+
 int runWithFaults(const Faults& faults, const std::string& input) {
   gFiles = Files{faults, input, 0, 0, "", 0, false, false, "", ""};
-  const FileLayer layer = {openInputFault, openOutputFault, readFault, writeFault, closeFault,
-                           kConsole};
+  const FileLayer layer = {openInputFault, openOutputFault, readFault,
+                           writeFault,     closeFault,      writeFault,
+                           kConsole,       ConsoleEncoding::kShiftJis};
   return runBatchWith(layer);
 }
 
 std::string line(ConsoleMessage message) {
-  return std::string(message.bytes, message.length) + (kConsoleUsesCrLf ? "\r\n" : "\n");
+  return std::string(message.shiftJis.data, message.shiftJis.length) +
+         (kConsoleUsesCrLf ? "\r\n" : "\n");
 }
 
 std::string record(const std::string& key) {
@@ -200,6 +207,36 @@ TEST(RunBatch, FaultTable) {
     if (!row.faults.outputOpenFails) {
       EXPECT_TRUE(gFiles.outputClosed);
     }
+  }
+}
+
+// Each encoding writes its own text of the message, with its line break.
+TEST(PrintMessage, Encodings) {
+  const std::string utf8 = "\xe3\x82\xb9\xe3\x83\xac\xe3\x83\x83\xe3\x83\x89";  // スレッド
+  const std::u16string utf16 = u"\u30b9\u30ec\u30c3\u30c9";
+  const std::string utf16Bytes(reinterpret_cast<const char*>(utf16.data()), 2 * utf16.size());
+  const std::u16string crlf16 = u"\r\n";
+  const std::string crlf16Bytes(reinterpret_cast<const char*>(crlf16.data()), 4);
+  const struct {
+    ConsoleEncoding encoding;
+    bool crlf;
+    std::string console;
+  } rows[] = {
+      {ConsoleEncoding::kShiftJis, false, "\x83\x58\x83\x8c\x83\x62\x83\x68\n"},
+      {ConsoleEncoding::kShiftJis, true, "\x83\x58\x83\x8c\x83\x62\x83\x68\r\n"},
+      {ConsoleEncoding::kUtf8, false, utf8 + "\n"},
+      {ConsoleEncoding::kUtf16, true, utf16Bytes + crlf16Bytes},
+  };
+  const ConsoleMessage message = {text("\x83\x58\x83\x8c\x83\x62\x83\x68"),
+                                  text("\xe3\x82\xb9\xe3\x83\xac\xe3\x83\x83\xe3\x83\x89"),
+                                  text(u"\u30b9\u30ec\u30c3\u30c9")};
+  for (const auto& row : rows) {
+    gFiles = Files{};
+    auto output = std::make_unique<TextOutput>();
+    initTextOutput(output.get(), writeConsoleSink, nullptr, row.crlf);
+    printMessage(Console{output.get(), row.encoding}, message);
+    ASSERT_TRUE(flushText(output.get()));
+    EXPECT_TRUE(gFiles.console == row.console) << "encoding " << static_cast<int>(row.encoding);
   }
 }
 
