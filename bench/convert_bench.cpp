@@ -34,8 +34,8 @@ void convertPieces(benchmark::State& state) {
   std::size_t length = 0;
   for (auto _ : state) {
     for (const std::string& piece : pieces) {
-      benchmark::DoNotOptimize(
-          kakolink::convertLine(kakolink::TextSpan{piece.data(), piece.size()}, false, record, &length));
+      benchmark::DoNotOptimize(kakolink::convertLine(kakolink::TextSpan{piece.data(), piece.size()},
+                                                     false, record, &length));
       benchmark::DoNotOptimize(record[0]);
     }
   }

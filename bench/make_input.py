@@ -5,15 +5,19 @@ keys and blank lines.
 
 usage: make_input.py LINES PATH
 """
+import argparse
 import random
-import sys
 
 SERVERS = ["ikura", "hayabusa", "egg", "kizuna", "mi", "nozomi", "lavender", "rosie"]
 BOARDS = ["news", "poverty", "livejupiter", "tech", "morningcoffee", "newsplus", "mnewsplus", "river"]
 
 
 def main():
-    lines, path = int(sys.argv[1]), sys.argv[2]
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("lines", type=int, help="number of lines to write")
+    parser.add_argument("path", help="file to write, e.g. uho.txt")
+    options = parser.parse_args()
+    lines, path = options.lines, options.path
     rng = random.Random(4)
     # A pool of distinct lines, drawn from at random: the program's work per
     # line does not depend on whether lines repeat.

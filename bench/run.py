@@ -167,7 +167,9 @@ def hyperfine_pair(folder):
 def write_report(times, cpu_times, fresh, memory, in_mb, out_mb, lines, startup, flat_kib,
                  scaling, quick):
     floor = times["I/O floor (cat)"]
-    docs = os.path.join(ROOT, "docs")
+    # A quick run is a check, not a result: its report stays in build/.
+    docs = os.path.join(ROOT, "build", "bench-quick") if quick else os.path.join(ROOT, "docs")
+    os.makedirs(docs, exist_ok=True)
     data = os.path.join(docs, "benchmark-scaling.dat")
     names = list(times)
     with open(data, "w") as f:

@@ -6,6 +6,7 @@ set(_mingw x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${_mingw}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_mingw}-g++-posix)
 set(CMAKE_RC_COMPILER ${_mingw}-windres)
+set(CMAKE_STRIP ${_mingw}-strip)
 set(CMAKE_FIND_ROOT_PATH /usr/${_mingw})
 # Every program is one self-contained .exe: no runtime DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

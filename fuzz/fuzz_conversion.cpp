@@ -119,8 +119,7 @@ void checkRecord(std::string_view record) {
   const std::string_view dir2 = takeUntil(&rest, '/');
   const std::string_view key = takeUntil(&rest, '.');
   require(rest == "dat\r\n", "record tail");
-  require(key.find_first_not_of("0123456789") == std::string_view::npos &&
-              key[0] != '0',
+  require(key.find_first_not_of("0123456789") == std::string_view::npos && key[0] != '0',
           "key digits");
   const bool ten = key.size() == 10 && key <= "2147483647";
   const bool nine = key.size() == 9 && key[0] == '9';

@@ -17,6 +17,6 @@ inline constexpr std::size_t kHostCapacity = 32;
 inline constexpr std::size_t kBoardCapacity = 16;
 
 // Size of the raw blocks read from the input and written to the outputs.
-inline constexpr std::size_t kFileBlockSize = 128 * 1024;
+inline constexpr std::size_t kFileBlockSize = std::size_t{128} * 1024;
 
 }  // namespace kakolink

@@ -110,15 +110,19 @@ inline constexpr char16_t kMsgInputReadFailedUtf16[] =
     u"\u306e\u8aad\u307f\u8fbc\u307f\u306b\u5931\u6557\u3057\u305f\u3093"
     u"\u3067\u3059\uff1e\uff1c";
 
-inline constexpr ConsoleMessage kMsgInputOpenFailed = {text(kMsgInputOpenFailedShiftJis), text(kMsgInputOpenFailedUtf8),
-    text(kMsgInputOpenFailedUtf16)};
-inline constexpr ConsoleMessage kMsgOutputOpenFailed = {text(kMsgOutputOpenFailedShiftJis), text(kMsgOutputOpenFailedUtf8),
-    text(kMsgOutputOpenFailedUtf16)};
-inline constexpr ConsoleMessage kMsgOddThreadKey = {text(kMsgOddThreadKeyShiftJis), text(kMsgOddThreadKeyUtf8),
-    text(kMsgOddThreadKeyUtf16)};
-inline constexpr ConsoleMessage kMsgOutputWriteFailed = {text(kMsgOutputWriteFailedShiftJis), text(kMsgOutputWriteFailedUtf8),
-    text(kMsgOutputWriteFailedUtf16)};
-inline constexpr ConsoleMessage kMsgInputReadFailed = {text(kMsgInputReadFailedShiftJis), text(kMsgInputReadFailedUtf8),
-    text(kMsgInputReadFailedUtf16)};
+inline constexpr ConsoleMessage kMsgInputOpenFailed = {text(kMsgInputOpenFailedShiftJis),
+                                                       text(kMsgInputOpenFailedUtf8),
+                                                       text(kMsgInputOpenFailedUtf16)};
+inline constexpr ConsoleMessage kMsgOutputOpenFailed = {text(kMsgOutputOpenFailedShiftJis),
+                                                        text(kMsgOutputOpenFailedUtf8),
+                                                        text(kMsgOutputOpenFailedUtf16)};
+inline constexpr ConsoleMessage kMsgOddThreadKey = {
+    text(kMsgOddThreadKeyShiftJis), text(kMsgOddThreadKeyUtf8), text(kMsgOddThreadKeyUtf16)};
+inline constexpr ConsoleMessage kMsgOutputWriteFailed = {text(kMsgOutputWriteFailedShiftJis),
+                                                         text(kMsgOutputWriteFailedUtf8),
+                                                         text(kMsgOutputWriteFailedUtf16)};
+inline constexpr ConsoleMessage kMsgInputReadFailed = {text(kMsgInputReadFailedShiftJis),
+                                                       text(kMsgInputReadFailedUtf8),
+                                                       text(kMsgInputReadFailedUtf16)};
 
 }  // namespace kakolink

@@ -20,9 +20,7 @@ void appendField(char** out, const char (&field)[N], std::size_t length) {
   *out += length;
 }
 
-void appendDecimal(char** out, std::int32_t value) {
-  *out += formatDecimal(value, *out);
-}
+void appendDecimal(char** out, std::int32_t value) { *out += formatDecimal(value, *out); }
 
 }  // namespace
 
@@ -39,22 +37,22 @@ bool computeKakoDirs(std::int32_t threadKey, KakoDirs* dirs) {
   return false;
 }
 
-std::size_t formatArchiveLink(const ThreadLink& link, KakoDirs dirs, char* record) {
-  char* out = record;
-  appendFixed(&out, kRecordHead);
-  appendField(&out, link.board, link.boardLength);
-  *out++ = '/';
-  appendField(&out, link.serverName, link.serverNameLength);
-  appendFixed(&out, kRecordDomain);
-  appendField(&out, link.board, link.boardLength);
-  appendFixed(&out, kRecordKako);
-  appendDecimal(&out, dirs.dir1);
-  *out++ = '/';
-  appendDecimal(&out, dirs.dir2);
-  *out++ = '/';
-  appendDecimal(&out, link.threadKey);
-  appendFixed(&out, kRecordTail);
-  return static_cast<std::size_t>(out - record);
+std::size_t formatArchiveLink(const ThreadLink& link, KakoDirs dirs, char* out) {
+  char* end = out;
+  appendFixed(&end, kRecordHead);
+  appendField(&end, link.board, link.boardLength);
+  *end++ = '/';
+  appendField(&end, link.serverName, link.serverNameLength);
+  appendFixed(&end, kRecordDomain);
+  appendField(&end, link.board, link.boardLength);
+  appendFixed(&end, kRecordKako);
+  appendDecimal(&end, dirs.dir1);
+  *end++ = '/';
+  appendDecimal(&end, dirs.dir2);
+  *end++ = '/';
+  appendDecimal(&end, link.threadKey);
+  appendFixed(&end, kRecordTail);
+  return static_cast<std::size_t>(end - out);
 }
 
 LineOutcome convertLine(TextSpan piece, bool cutBeforeDigit, char* out, std::size_t* length) {

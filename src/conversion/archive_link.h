@@ -29,9 +29,8 @@ inline constexpr char kRecordTail[] = ".dat";
 
 // Longest record formatArchiveLink writes.
 inline constexpr std::size_t kMaxRecordLength =
-    (sizeof kRecordHead - 1) + 2 * (kBoardCapacity - 1) + 1 +
-    (kHostCapacity - 1) + (sizeof kRecordDomain - 1) +
-    (sizeof kRecordKako - 1) + 3 * kMaxDecimalLength + 2 +
+    (sizeof kRecordHead - 1) + 2 * (kBoardCapacity - 1) + 1 + (kHostCapacity - 1) +
+    (sizeof kRecordDomain - 1) + (sizeof kRecordKako - 1) + 3 * kMaxDecimalLength + 2 +
     (sizeof kRecordTail - 1);
 
 // Room a record is written into: the longest record, and behind it the

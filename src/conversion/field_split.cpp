@@ -44,7 +44,8 @@ BitSet128 separatorBits(const char* data, std::size_t length, char separator) {
   const __m128i wanted = _mm_set1_epi8(separator);
   const auto match = [wanted](const char* chunk) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk));
-    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))};
+    return std::uint64_t{
+        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))};
   };
   BitSet128 set{{0, 0}};
   std::size_t at = 0;
@@ -100,8 +101,7 @@ std::size_t takeLowest(BitSet128* set, std::size_t none) {
 
 const char* fieldSplitCode() { return KAKOLINK_FIELD_SPLIT_SSE2 ? "sse2" : "portable"; }
 
-std::size_t splitFields(TextSpan text, char separator, TextSpan* fields,
-                        std::size_t capacity) {
+std::size_t splitFields(TextSpan text, char separator, TextSpan* fields, std::size_t capacity) {
   const std::size_t length = text.length < kMaxSplitLength ? text.length : kMaxSplitLength;
   const BitSet128 separators = separatorBits(text.data, length, separator);
   // Field bytes are the text's bytes that are not separators.

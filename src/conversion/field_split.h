@@ -20,8 +20,7 @@ inline constexpr std::size_t kMaxSplitLength = kReadBufferSize;
 // separators count as one, leading separators are skipped and no field is
 // empty. Returns the number of fields stored in `fields`, which point into
 // `text`. Only the first kMaxSplitLength bytes are looked at.
-std::size_t splitFields(TextSpan text, char separator, TextSpan* fields,
-                        std::size_t capacity);
+std::size_t splitFields(TextSpan text, char separator, TextSpan* fields, std::size_t capacity);
 
 // Which separator search this build holds: "sse2" or "portable".
 const char* fieldSplitCode();

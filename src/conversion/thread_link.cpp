@@ -42,8 +42,7 @@ static_assert(kHostCapacity <= 32 && kBoardCapacity <= 32, "fields are copied by
 
 // Copies `text` into a NUL-terminated buffer of `capacity` bytes, at most
 // 32; false when it does not fit.
-bool copyField(TextSpan text, char* out, std::size_t capacity,
-               std::size_t* length) {
+bool copyField(TextSpan text, char* out, std::size_t capacity, std::size_t* length) {
   if (text.length >= capacity) return false;
   copyShort(out, text.data, text.length);
   out[text.length] = '\0';
@@ -97,17 +96,14 @@ bool parseThreadKey(TextSpan text, std::int32_t* key, bool* digitsToEnd) {
 bool parseThreadLink(TextSpan line, ThreadLink* link) {
   TextSpan fields[kFieldCount];
   if (splitFields(line, '/', fields, kFieldCount) < kFieldCount) return false;
-  if (!copyField(fields[kHostField], link->host, sizeof link->host,
-                 &link->hostLength) ||
-      !copyField(fields[kBoardField], link->board, sizeof link->board,
-                 &link->boardLength)) {
+  if (!copyField(fields[kHostField], link->host, sizeof link->host, &link->hostLength) ||
+      !copyField(fields[kBoardField], link->board, sizeof link->board, &link->boardLength)) {
     return false;
   }
   const TextSpan server = extractServerName(fields[kHostField]);
   if (server.length == 0) return false;
   // The label is part of the host, so it fits.
-  copyField(server, link->serverName, sizeof link->serverName,
-            &link->serverNameLength);
+  copyField(server, link->serverName, sizeof link->serverName, &link->serverNameLength);
   const TextSpan key = fields[kKeyField];
   bool digitsToEnd = false;
   if (!parseThreadKey(key, &link->threadKey, &digitsToEnd)) return false;

@@ -25,8 +25,7 @@ struct ThreadLink {
 
 // The white space a key may start with; a piece made only of it is blank.
 inline bool isWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // The first "."-separated label of `host`, leading dots skipped. The result

@@ -120,8 +120,8 @@ int runBatchWith(const FileLayer& files) {
 
 int runBatch() {
   const int console = standardOutput();
-  const FileLayer native = {openInputFile, openOutputFile, readFile,   writeFile,
-                            closeFile,     writeConsole,   console,    consoleEncoding(console)};
+  const FileLayer native = {openInputFile, openOutputFile, readFile, writeFile,
+                            closeFile,     writeConsole,   console,  consoleEncoding(console)};
   return runBatchWith(native);
 }
 

@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <clocale>
-
 #include <cerrno>
 #include <climits>
+#include <clocale>
 
 #include "driver/native_file.h"
 
@@ -54,7 +53,8 @@ ConsoleEncoding consoleEncoding(int console) {
     return ConsoleEncoding::kShiftJis;
   }
   const char* set = nl_langinfo(CODESET);
-  const bool utf8 = set != nullptr && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "UTF8") == 0);
+  const bool utf8 =
+      set != nullptr && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "UTF8") == 0);
   return utf8 ? ConsoleEncoding::kUtf8 : ConsoleEncoding::kShiftJis;
 }
 

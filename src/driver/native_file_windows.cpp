@@ -40,8 +40,8 @@ bool sameFile(int first, int second) {
   const auto handle = [](int file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file)); };
   return GetFileInformationByHandle(handle(first), &a) &&
          GetFileInformationByHandle(handle(second), &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 }  // namespace
@@ -108,8 +108,7 @@ long readFile(int file, char* buffer, std::size_t capacity) {
 
 bool writeFile(int file, const char* data, std::size_t length) {
   while (length > 0) {
-    const unsigned chunk =
-        length > INT_MAX ? INT_MAX : static_cast<unsigned>(length);
+    const unsigned chunk = length > INT_MAX ? INT_MAX : static_cast<unsigned>(length);
     const int count = _write(file, data, chunk);
     if (count <= 0) return false;
     data += count;

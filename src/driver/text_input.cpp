@@ -14,8 +14,8 @@ void refill(TextInput* input) {
   std::memmove(input->block, input->block + input->begin, pending);
   input->begin = 0;
   input->end = pending;
-  const long count = input->read(input->source, input->block + pending,
-                                 sizeof input->block - pending);
+  const long count =
+      input->read(input->source, input->block + pending, sizeof input->block - pending);
   if (count < 0) {
     input->failed = true;
     return;
@@ -48,8 +48,7 @@ std::size_t splitPiece(char* data, std::size_t available, bool atEnd, bool faile
   *cutBeforeDigit = false;
   // One byte past the longest piece shows whether its last CR is dropped,
   // and what comes after a full piece.
-  const std::size_t window =
-      available < kMaxPieceLength + 1 ? available : kMaxPieceLength + 1;
+  const std::size_t window = available < kMaxPieceLength + 1 ? available : kMaxPieceLength + 1;
   const void* found = std::memchr(data, '\n', window);
   if (found != nullptr) {
     const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - data);

@@ -12,8 +12,7 @@ namespace kakolink {
 
 // Where raw bytes come from: reads up to `capacity` bytes into `buffer` and
 // returns the count, 0 at the end, or a negative value on a read error.
-using ReadFunction = long (*)(void* source, char* buffer,
-                              std::size_t capacity);
+using ReadFunction = long (*)(void* source, char* buffer, std::size_t capacity);
 
 struct TextInput {
   ReadFunction read;

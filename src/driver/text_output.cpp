@@ -35,8 +35,7 @@ void writeLine(TextOutput* output, const char* data, std::size_t length) {
   endLine(output, length);
 }
 
-void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
-                    bool crlf) {
+void initTextOutput(TextOutput* output, WriteFunction write, void* sink, bool crlf) {
   output->write = write;
   output->sink = sink;
   output->crlf = crlf;

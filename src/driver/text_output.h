@@ -11,8 +11,7 @@
 namespace kakolink {
 
 // Where bytes go: writes all `length` bytes, false on any error.
-using WriteFunction = bool (*)(void* sink, const char* data,
-                               std::size_t length);
+using WriteFunction = bool (*)(void* sink, const char* data, std::size_t length);
 
 struct TextOutput {
   WriteFunction write;
@@ -25,8 +24,7 @@ struct TextOutput {
 
 // Starts an output that writes through `write`. With a null `write` the
 // output counts as failed from the start and drops everything.
-void initTextOutput(TextOutput* output, WriteFunction write, void* sink,
-                    bool crlf);
+void initTextOutput(TextOutput* output, WriteFunction write, void* sink, bool crlf);
 
 // Longest line that lineSpace can give room for: a block less the longest
 // line break.

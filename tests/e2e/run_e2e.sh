@@ -86,6 +86,26 @@ rec b a 987654321 98 987
 rec live c 2147483647 2147 21474
 expect 0
 
+begin "the address forms the docs list"
+h=news.bbs.example
+input "https://$h/test/read.cgi/poverty/1234567890/\nhttp://$h/test/read.cgi/poverty/1234567890/l50\nhttps://$h/test/read.cgi/poverty/1234567890/1-100\nhttps://$h/test/read.cgi/poverty/1234567890?v=pc\nhttps://$h/test/read.cgi/poverty/1234567890#5\nhttps://$h/test/read.cgi/poverty/1234567890\n"
+for _ in 1 2 3 4 5 6; do rec poverty news 1234567890 1234 12345; done
+printf '%s\n' "$h/test/read.cgi/poverty/1234567890/" "https://$h/poverty/1234567890/" \
+  "https://$h/test/read.cgi?bbs=poverty&key=1234567890" \
+  "https://$h/test/read.cgi/poverty/１２３４５６７８９０/" >>uho.txt
+for _ in 1 2 3 4; do con "$msg_odd"; done
+# Several addresses on a line: the first converts.
+printf '%s\n' "https://$h/test/read.cgi/poverty/1234567890/ https://$h/test/read.cgi/poverty/1111111111/" >>uho.txt
+rec poverty news 1234567890 1234 12345
+# What the key is: the leading number of the sixth field.
+printf '%s\n' "https://$h/test/read.cgi/poverty/+1234567890" "https://$h/test/read.cgi/poverty/ 1234567890" \
+  "https://$h/test/read.cgi/poverty/1234567890x" "https://$h/test/read.cgi/poverty/0987654321" \
+  "https://$h/test/read.cgi/poverty/3000000000" >>uho.txt
+for _ in 1 2 3; do rec poverty news 1234567890 1234 12345; done
+rec poverty news 987654321 98 987
+con "$msg_odd"
+expect 0
+
 begin "arguments make no difference"
 input "$url/news/1234567890/\n"
 rec news srv 1234567890 1234 12345

@@ -34,7 +34,7 @@ bool gWritten[1024];
 
 }  // namespace
 
-extern "C" ssize_t read(int file, void* buffer, size_t count) {
+extern "C" ssize_t read(int fd, void* buf, size_t nbytes) {
   static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
   ++gReads;
   const long eintr = setting("KAKOLINK_FAULT_READ_EINTR");
@@ -46,10 +46,10 @@ extern "C" ssize_t read(int file, void* buffer, size_t count) {
     errno = EIO;
     return -1;
   }
-  return real(file, buffer, count);
+  return real(fd, buf, nbytes);
 }
 
-extern "C" ssize_t write(int file, const void* data, size_t count) {
+extern "C" ssize_t write(int fd, const void* buf, size_t n) {
   static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
   ++gWrites;
   const long eintr = setting("KAKOLINK_FAULT_WRITE_EINTR");
@@ -57,22 +57,22 @@ extern "C" ssize_t write(int file, const void* data, size_t count) {
     errno = EINTR;
     return -1;
   }
-  if (file != STDOUT_FILENO) {
-    if (file >= 0 && file < 1024) gWritten[file] = true;
+  if (fd != STDOUT_FILENO) {
+    if (fd >= 0 && fd < 1024) gWritten[fd] = true;
     if (++gFileWrites == setting("KAKOLINK_FAULT_WRITE_ENOSPC")) {
       errno = ENOSPC;
       return -1;
     }
   }
   const long cap = setting("KAKOLINK_FAULT_WRITE_CAP");
-  if (cap > 0 && count > static_cast<size_t>(cap)) count = static_cast<size_t>(cap);
-  return real(file, data, count);
+  if (cap > 0 && n > static_cast<size_t>(cap)) n = static_cast<size_t>(cap);
+  return real(fd, buf, n);
 }
 
-extern "C" int close(int file) {
+extern "C" int close(int fd) {
   static const auto real = next<int (*)(int)>("close");
-  const bool written = file > STDOUT_FILENO && file < 1024 && gWritten[file];
-  const int result = real(file);
+  const bool written = fd > STDOUT_FILENO && fd < 1024 && gWritten[fd];
+  const int result = real(fd);
   if (written && setting("KAKOLINK_FAULT_CLOSE_EIO") == 1) {
     errno = EIO;
     return -1;

@@ -39,9 +39,12 @@ TEST(ComputeKakoDirs, Table) {
 
 TEST(FormatDecimal, Table) {
   const std::pair<std::int32_t, std::string> rows[] = {
-      {0, "0"},          {7, "7"},
-      {10, "10"},        {1234567890, "1234567890"},
-      {2147483647, "2147483647"}, {-5, "-5"},
+      {0, "0"},
+      {7, "7"},
+      {10, "10"},
+      {1234567890, "1234567890"},
+      {2147483647, "2147483647"},
+      {-5, "-5"},
       {INT32_MIN, "-2147483648"},
   };
   for (const auto& [value, text] : rows) {
@@ -77,12 +80,11 @@ TEST(FormatDecimal, AgreesWithToString) {
   }
 }
 
-std::string record(const std::string& board, const std::string& server,
-                   const std::string& dirs, const std::string& key) {
-  return std::string("http://") + kArchiveHost +
-         "/search/perl/dattohtml.pl?http://" + kArchiveHost + "/log/2ch/" +
-         board + "/" + server + "." + kBoardDomain + "/" + board + "/kako/" +
-         dirs + "/" + key + ".dat";
+std::string record(const std::string& board, const std::string& server, const std::string& dirs,
+                   const std::string& key) {
+  return std::string("http://") + kArchiveHost + "/search/perl/dattohtml.pl?http://" +
+         kArchiveHost + "/log/2ch/" + board + "/" + server + "." + kBoardDomain + "/" + board +
+         "/kako/" + dirs + "/" + key + ".dat";
 }
 
 TEST(ConvertLine, Table) {
@@ -94,20 +96,18 @@ TEST(ConvertLine, Table) {
   const std::string b15(15, 'b');
   const std::string h31(31, 'h');
   const Row rows[] = {
-      {"https://srv.bbs.example/test/read.cgi/brd/1234567890/\n",
-       LineOutcome::kRecord, record("brd", "srv", "1234/12345", "1234567890")},
-      {"https://srv.bbs.example/test/read.cgi/brd/987654321/\n",
-       LineOutcome::kRecord, record("brd", "srv", "98/987", "987654321")},
+      {"https://srv.bbs.example/test/read.cgi/brd/1234567890/\n", LineOutcome::kRecord,
+       record("brd", "srv", "1234/12345", "1234567890")},
+      {"https://srv.bbs.example/test/read.cgi/brd/987654321/\n", LineOutcome::kRecord,
+       record("brd", "srv", "98/987", "987654321")},
       // The domain the line names plays no part; the key loses its zeros.
-      {"h://a.other.example/x/y/news/+0001100000000",
-       LineOutcome::kRecord, record("news", "a", "1100/11000", "1100000000")},
+      {"h://a.other.example/x/y/news/+0001100000000", LineOutcome::kRecord,
+       record("news", "a", "1100/11000", "1100000000")},
       {"h://" + h31 + "/x/y/" + b15 + "/2147483647\n", LineOutcome::kRecord,
        record(b15, h31, "2147/21474", "2147483647")},
-      {"https://srv.bbs.example/test/read.cgi/brd/899999999/\n",
-       LineOutcome::kOddKey, ""},
+      {"https://srv.bbs.example/test/read.cgi/brd/899999999/\n", LineOutcome::kOddKey, ""},
       {"https://srv.bbs.example/test/read.cgi/brd/0/\n", LineOutcome::kOddKey, ""},
-      {"https://srv.bbs.example/test/read.cgi/brd/-1234567890/\n",
-       LineOutcome::kOddKey, ""},
+      {"https://srv.bbs.example/test/read.cgi/brd/-1234567890/\n", LineOutcome::kOddKey, ""},
       {"https://srv.bbs.example/test/read.cgi/brd/\n", LineOutcome::kOddKey, ""},
       {"https://srv.bbs.example/test/read.cgi/brd\n", LineOutcome::kOddKey, ""},
       {"x\n", LineOutcome::kOddKey, ""},
@@ -145,10 +145,13 @@ TEST(ConvertLine, CutBeforeDigit) {
       {head + "987654321", true, LineOutcome::kOddKey},
       {head + "987654321", false, LineOutcome::kRecord},
       {head + " +00987654321", true, LineOutcome::kOddKey},
-      {head + "1234567890/", true, LineOutcome::kRecord},   // the key ends before the cut
+      {head + "1234567890/", true, LineOutcome::kRecord},    // the key ends before the cut
       {head + "1234567890/50", true, LineOutcome::kRecord},  // digits of a later field
       {head + "1234567890x1", true, LineOutcome::kRecord},
-      {head + std::string("1234567890\0" "1", 12), true, LineOutcome::kRecord},  // the NUL hides the cut
+      {head + std::string("1234567890\0"
+                          "1",
+                          12),
+       true, LineOutcome::kRecord},  // the NUL hides the cut
   };
   for (const Row& row : rows) {
     char out[kRecordRoom];

@@ -61,8 +61,8 @@ int openOutputFault(const char*, int) {
 long readFault(int file, char* buffer, std::size_t capacity) {
   if (file != kInput) gFiles.misuse += "read from a file not open; ";
   if (++gFiles.reads == gFiles.faults.readFailsAt) return -1;
-  const std::size_t count = std::min({capacity, gFiles.faults.readChunk,
-                                      gFiles.input.size() - gFiles.inputServed});
+  const std::size_t count =
+      std::min({capacity, gFiles.faults.readChunk, gFiles.input.size() - gFiles.inputServed});
   gFiles.input.copy(buffer, count, gFiles.inputServed);
   gFiles.inputServed += count;
   return static_cast<long>(count);
@@ -99,9 +99,8 @@ bool writeConsoleSink(void*, const char* data, std::size_t length) {
 
 int runWithFaults(const Faults& faults, const std::string& input) {
   gFiles = Files{faults, input, 0, 0, "", 0, false, false, "", ""};
-  const FileLayer layer = {openInputFault, openOutputFault, readFault,
-                           writeFault,     closeFault,      writeFault,
-                           kConsole,       ConsoleEncoding::kShiftJis};
+  const FileLayer layer = {openInputFault, openOutputFault, readFault, writeFault,
+                           closeFault,     writeFault,      kConsole,  ConsoleEncoding::kShiftJis};
   return runBatchWith(layer);
 }
 
@@ -112,8 +111,8 @@ std::string line(ConsoleMessage message) {
 
 std::string record(const std::string& key) {
   return std::string("http://") + kArchiveHost + "/search/perl/dattohtml.pl?http://" +
-         kArchiveHost + "/log/2ch/brd/srv." + kBoardDomain + "/brd/kako/" + key.substr(0, 4) +
-         "/" + key.substr(0, 5) + "/" + key + ".dat\r\n";
+         kArchiveHost + "/log/2ch/brd/srv." + kBoardDomain + "/brd/kako/" + key.substr(0, 4) + "/" +
+         key.substr(0, 5) + "/" + key + ".dat\r\n";
 }
 
 // `count` addresses with ten-digit keys, then one odd line; and the records.
@@ -157,31 +156,65 @@ TEST(RunBatch, FaultTable) {
   };
   const Row rows[] = {
       {{"no fault", false, false, kAll, 0, 0, false, false}, &small, odd, Row::kAllRecords, 0},
-      {{"reads of one byte", false, false, 1, 0, 0, false, false}, &small, odd, Row::kAllRecords, 0},
-      {{"reads of 100 bytes", false, false, 100, 0, 0, false, false}, &large, odd,
-       Row::kAllRecords, 0},
+      {{"reads of one byte", false, false, 1, 0, 0, false, false},
+       &small,
+       odd,
+       Row::kAllRecords,
+       0},
+      {{"reads of 100 bytes", false, false, 100, 0, 0, false, false},
+       &large,
+       odd,
+       Row::kAllRecords,
+       0},
       {{"input open fails", true, false, kAll, 0, 0, false, false}, &small, in, Row::kNoRecords, 1},
-      {{"output open fails", false, true, kAll, 0, 0, false, false}, &small, out + odd,
-       Row::kNoRecords, 1},
-      {{"output open fails, many blocks", false, true, kAll, 0, 0, false, false}, &large,
-       out + odd, Row::kNoRecords, 1},
-      {{"both opens fail", true, true, kAll, 0, 0, false, false}, &small, in + out,
-       Row::kNoRecords, 1},
-      {{"first read fails", false, false, kAll, 1, 0, false, false}, &small, read,
-       Row::kNoRecords, 1},
+      {{"output open fails", false, true, kAll, 0, 0, false, false},
+       &small,
+       out + odd,
+       Row::kNoRecords,
+       1},
+      {{"output open fails, many blocks", false, true, kAll, 0, 0, false, false},
+       &large,
+       out + odd,
+       Row::kNoRecords,
+       1},
+      {{"both opens fail", true, true, kAll, 0, 0, false, false},
+       &small,
+       in + out,
+       Row::kNoRecords,
+       1},
+      {{"first read fails", false, false, kAll, 1, 0, false, false},
+       &small,
+       read,
+       Row::kNoRecords,
+       1},
       // The odd line's piece is never read whole.
-      {{"a later read fails", false, false, 4096, 3, 0, false, false}, &large, read,
-       Row::kPrefix, 1},
-      {{"the last write fails", false, false, kAll, 0, 1, false, false}, &small, odd + wrote,
-       Row::kNoRecords, 1},
+      {{"a later read fails", false, false, 4096, 3, 0, false, false},
+       &large,
+       read,
+       Row::kPrefix,
+       1},
+      {{"the last write fails", false, false, kAll, 0, 1, false, false},
+       &small,
+       odd + wrote,
+       Row::kNoRecords,
+       1},
       // Reported when it happens, before the odd line is read; the run
       // goes on and converts the rest.
-      {{"a write in the middle fails", false, false, kAll, 0, 2, false, false}, &large,
-       wrote + odd, Row::kPrefix, 1},
-      {{"close fails", false, false, kAll, 0, 0, true, false}, &small, odd + wrote,
-       Row::kAllRecords, 1},
-      {{"write and close fail: one message", false, false, kAll, 0, 1, true, false}, &small,
-       odd + wrote, Row::kNoRecords, 1},
+      {{"a write in the middle fails", false, false, kAll, 0, 2, false, false},
+       &large,
+       wrote + odd,
+       Row::kPrefix,
+       1},
+      {{"close fails", false, false, kAll, 0, 0, true, false},
+       &small,
+       odd + wrote,
+       Row::kAllRecords,
+       1},
+      {{"write and close fail: one message", false, false, kAll, 0, 1, true, false},
+       &small,
+       odd + wrote,
+       Row::kNoRecords,
+       1},
       {{"console fails", false, false, kAll, 0, 0, false, true}, &small, "", Row::kAllRecords, 1},
   };
   for (const Row& row : rows) {

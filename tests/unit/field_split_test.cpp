@@ -23,7 +23,8 @@ std::vector<std::string> split(const std::string& text, char separator, std::siz
 }
 
 // The rule spelled out one byte at a time.
-std::vector<std::string> splitOneByOne(const std::string& text, char separator, std::size_t capacity) {
+std::vector<std::string> splitOneByOne(const std::string& text, char separator,
+                                       std::size_t capacity) {
   std::vector<std::string> fields;
   std::string field;
   for (const char c : text) {

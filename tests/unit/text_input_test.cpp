@@ -27,8 +27,8 @@ std::vector<Piece> modelPieces(const std::string& raw) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     piece += text[i];
     if (text[i] == '\n' || piece.size() == kMaxPieceLength) {
-      const bool cut = text[i] != '\n' && i + 1 < text.size() && text[i + 1] >= '0' &&
-                       text[i + 1] <= '9';
+      const bool cut =
+          text[i] != '\n' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
       pieces.emplace_back(piece, cut);
       piece.clear();
     }
@@ -39,6 +39,7 @@ std::vector<Piece> modelPieces(const std::string& raw) {
 
 std::vector<std::string> texts(const std::vector<Piece>& pieces) {
   std::vector<std::string> out;
+  out.reserve(pieces.size());
   for (const Piece& piece : pieces) out.push_back(piece.first);
   return out;
 }
@@ -55,8 +56,7 @@ struct MemorySource {
 long readMemory(void* source, char* buffer, std::size_t capacity) {
   auto* memory = static_cast<MemorySource*>(source);
   if (memory->served >= memory->failAt) return -1;
-  std::size_t count = std::min({capacity, memory->chunk,
-                                memory->data.size() - memory->served,
+  std::size_t count = std::min({capacity, memory->chunk, memory->data.size() - memory->served,
                                 memory->failAt - memory->served});
   memory->data.copy(buffer, count, memory->served);
   memory->served += count;
@@ -72,7 +72,8 @@ std::vector<Piece> readAll(const std::string& raw, std::size_t chunk, std::size_
   char* piece;
   std::size_t length;
   bool cut;
-  while (readPiece(input.get(), &piece, &length, &cut)) pieces.emplace_back(std::string(piece, length), cut);
+  while (readPiece(input.get(), &piece, &length, &cut))
+    pieces.emplace_back(std::string(piece, length), cut);
   *failed = input->failed;
   return pieces;
 }
@@ -83,8 +84,7 @@ void expectLikeModel(const std::string& raw, const std::string& label) {
   const std::vector<Piece> expected = modelPieces(raw);
   for (std::size_t chunk : kChunks) {
     bool failed = true;
-    EXPECT_EQ(readAll(raw, chunk, SIZE_MAX, &failed), expected)
-        << label << ", reads of " << chunk;
+    EXPECT_EQ(readAll(raw, chunk, SIZE_MAX, &failed), expected) << label << ", reads of " << chunk;
     EXPECT_FALSE(failed);
   }
 }
@@ -101,8 +101,12 @@ TEST(TextInput, PiecesTable) {
       {"a\r\r\n", {"a\r\n"}},
       {"a\rb\r", {"a\rb\r"}},  // a CR not before LF stays, also at the end
       {"a\r\x1a\n", {"a\r"}},  // ...and before 0x1A, which ends the input
-      {"a\nb\x1a" "c\n", {"a\n", "b"}},
-      {"\x1a" "a\n", {}},
+      {"a\nb\x1a"
+       "c\n",
+       {"a\n", "b"}},
+      {"\x1a"
+       "a\n",
+       {}},
       {std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
       {x126 + "\r\n", {x126 + "\n"}},  // 127 after translation: one piece
       {x127 + "\n", {x127, "\n"}},
@@ -132,7 +136,9 @@ TEST(TextInput, CutBeforeDigit) {
       {d127 + "\n", {{d127, false}, {"\n", false}}},
       {d127 + "\r\n", {{d127, false}, {"\n", false}}},
       {d127 + "\r2", {{d127, false}, {"\r2", false}}},  // a lone CR is kept, not a digit
-      {d127 + "\x1a" "2", {{d127, false}}},             // the input ends at 0x1A
+      {d127 + "\x1a"
+              "2",
+       {{d127, false}}},  // the input ends at 0x1A
       {d127, {{d127, false}}},
       {x126 + "\r\n", {{x126 + "\n", false}}},
   };

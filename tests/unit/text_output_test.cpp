@@ -122,8 +122,11 @@ TEST(TextOutput, LinesNearTheRoomLimitStayInsideTheBlock) {
         ASSERT_EQ(std::string(guarded->guard, sizeof guarded->guard), std::string(64, 'g'))
             << "crlf " << crlf << ", first " << first << ", length " << length;
         ASSERT_TRUE(flushText(output));
-        const std::string brk = crlf ? "\r\n" : "\n";
-        ASSERT_TRUE(sink.data == a + brk + b + brk);
+        std::string stored = a;
+        stored += crlf ? "\r\n" : "\n";
+        stored += b;
+        stored += crlf ? "\r\n" : "\n";
+        ASSERT_TRUE(sink.data == stored);
       }
     }
   }
