@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The benchmark: kakolink against the I/O floor and two peers, on a
 generated input, then the scaling of time and peak memory with input size.
-Writes docs/benchmarks.md and docs/benchmark-scaling.svg.
+The targets are checked by what is stable on a noisy machine: kakolink and
+the floor timed in alternation, and the median of their pairwise ratios;
+instructions per line counted by callgrind. Writes docs/benchmarks.md and
+docs/benchmark-scaling.svg (with --quick, build/bench-quick/ instead).
 
 usage: bench/run.py [--work DIR] [--quick]
 Needs the release build (bench/run.sh builds it), hyperfine, mawk,
-/usr/bin/time and gnuplot.
+/usr/bin/time, valgrind and gnuplot.
 """
 import argparse
 import json
@@ -15,6 +18,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM = os.path.join(ROOT, "build", "release", "kakolink")
@@ -92,6 +96,45 @@ def hyperfine(folder, names, runs, prepare=None):
 CPU_TIMES = {}
 
 
+def timed_run(folder, command):
+    """Wall seconds and CPU seconds (user + system, from wait4, the
+    command's waited-for children included) of one run."""
+    start = time.perf_counter()
+    process = subprocess.Popen(["sh", "-c", command], cwd=folder, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - start
+    if status != 0 and command != PROGRAM and not command.startswith("exec " + PROGRAM):
+        raise SystemExit("%s failed" % command)
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def paired(folder_a, command_a, folder_b, command_b, pairs):
+    """A and B in alternation (A B A B ...), after one warm-up pair: the
+    medians of the pairwise ratios A/B of wall and of CPU time, and each
+    command's median CPU seconds."""
+    walls, cpus, cpu_a, cpu_b = [], [], [], []
+    for i in range(pairs + 1):
+        wall_a, time_a = timed_run(folder_a, command_a)
+        wall_b, time_b = timed_run(folder_b, command_b)
+        if i == 0:
+            continue
+        walls.append(wall_a / wall_b)
+        cpus.append(time_a / time_b)
+        cpu_a.append(time_a)
+        cpu_b.append(time_b)
+    return {"wall": statistics.median(walls), "cpu": statistics.median(cpus),
+            "cpu_a": statistics.median(cpu_a), "cpu_b": statistics.median(cpu_b)}
+
+
+def instructions_per_line(folder, lines):
+    """Instructions of one whole run under callgrind, per input line."""
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", PROGRAM],
+                          cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                          check=True)
+    total = int(re.search(r"Collected : (\d+)", done.stderr).group(1))
+    return total / lines
+
+
 def peak_kib(folder, command):
     """Peak resident set size of a command, from /usr/bin/time."""
     done = subprocess.run(["/usr/bin/time", "-f", "%M", "sh", "-c", command + " >/dev/null"],
@@ -120,6 +163,26 @@ def main():
     fresh = hyperfine(main_folder, names[:2], 5 if options.quick else 15, prepare="rm -f yaranaika.txt")
     fresh_cpu = {name: CPU_TIMES[name] for name in names[:2]}
     memory = {name: peak_kib(main_folder, commands()[name]) for name in names}
+    # The targets: kakolink against the floor in alternation, and mawk by
+    # CPU time.
+    pairs = 7 if options.quick else 15
+    run = "exec " + PROGRAM
+    floor_pair = paired(main_folder, run, main_folder, commands()["I/O floor (cat)"], pairs)
+    mawk_pair = paired(main_folder, run, main_folder, commands()["mawk"], 3 if options.quick else 7)
+    # The hostile file, of the same size, against the benchmark file.
+    hostile = os.path.join(work, "hostile")
+    os.makedirs(hostile, exist_ok=True)
+    subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_hostile.py"),
+                    str(os.path.getsize(os.path.join(main_folder, "uho.txt"))),
+                    os.path.join(hostile, "uho.txt")], check=True)
+    hostile_pair = paired(hostile, run, main_folder, run, pairs)
+    # Instructions per line on 200,000 benchmark lines.
+    counted = os.path.join(work, "counted")
+    make_input(counted, 200000)
+    per_line = instructions_per_line(counted, 200000)
+    shutil.rmtree(counted)
+    measures = {"floor": floor_pair, "mawk": mawk_pair, "hostile": hostile_pair,
+                "instructions": per_line, "pairs": pairs}
     in_mb = os.path.getsize(os.path.join(main_folder, "uho.txt")) / 1e6
     out_mb = os.path.getsize(os.path.join(main_folder, "expected.txt")) / 1e6
 
@@ -149,7 +212,7 @@ def main():
         shutil.rmtree(folder)
 
     write_report(times, cpu_times, (fresh, fresh_cpu), memory, in_mb, out_mb, lines, startup,
-                 flat_kib, scaling, options.quick)
+                 flat_kib, scaling, options.quick, measures)
     shutil.rmtree(work, ignore_errors=True)
 
 
@@ -165,7 +228,7 @@ def hyperfine_pair(folder):
 
 
 def write_report(times, cpu_times, fresh, memory, in_mb, out_mb, lines, startup, flat_kib,
-                 scaling, quick):
+                 scaling, quick, measures):
     floor = times["I/O floor (cat)"]
     # A quick run is a check, not a result: its report stays in build/.
     docs = os.path.join(ROOT, "build", "bench-quick") if quick else os.path.join(ROOT, "docs")
@@ -211,11 +274,18 @@ unset multiplot
         for size, row, mem in scaling)
     peak = max([flat_kib] + [kib for _, _, mem in scaling for kib in [mem["kakolink"]]] +
                [memory["kakolink"]])
+    floor_pair, mawk_pair, hostile_pair = measures["floor"], measures["mawk"], measures["hostile"]
     checks = [
-        ("wall time at most 1.5 times the floor", "%.2f times" % (times["kakolink"] / floor),
-         times["kakolink"] <= 1.5 * floor),
-        ("at least 10 times faster than mawk", "%.1f times" % (times["mawk"] / times["kakolink"]),
-         times["mawk"] >= 10 * times["kakolink"]),
+        ("at most 300 instructions per benchmark line", "%.0f" % measures["instructions"],
+         measures["instructions"] <= 300),
+        ("CPU time at most 1.3 times the floor's, paired", "%.2f times" % floor_pair["cpu"],
+         floor_pair["cpu"] <= 1.3),
+        ("wall time at most 1.2 times the floor's, paired", "%.2f times" % floor_pair["wall"],
+         floor_pair["wall"] <= 1.2),
+        ("CPU time at most 1/12 of mawk's", "1/%.1f" % (1 / mawk_pair["cpu"]),
+         mawk_pair["cpu"] <= 1 / 12),
+        ("hostile file CPU at most 2 times the benchmark file's", "%.2f times" % hostile_pair["cpu"],
+         hostile_pair["cpu"] <= 2),
         ("peak RSS at most 4 MiB at every size", "%.1f MiB" % (peak / 1024), peak <= 4096),
         ("one-line input at most 2 times /bin/true",
          "%.2f times" % (startup["kakolink"] / startup["/bin/true"]),
@@ -262,6 +332,19 @@ The peers write the very same bytes (the benchmark checks this first).
 |---|---|---|
 %s
 
+- Ratios to the floor and to mawk come from runs in alternation (kakolink,
+  the other, kakolink, ...) after a warm-up pair, %d pairs against the
+  floor: the median of the pairwise ratios, so that the machine's drift
+  cancels. CPU time is user plus system time from `wait4`, waited-for
+  children included. kakolink's median CPU time: %.3f s; the floor's:
+  %.3f s; mawk's: %.3f s.
+- Instructions per line: one whole run under callgrind on 200,000 benchmark
+  lines, start-up included, divided by the lines.
+- The hostile file (`bench/make_hostile.py`, the size of the benchmark
+  file): odd fields, overlong hosts and boards, keys out of range, lines of
+  several pieces, NULs, lone CRs and binary noise; its CPU time against the
+  benchmark file's, paired the same way.
+
 ## Where the time goes
 
 | command | time (s), emptying the output of the run before | time (s), into a new file | user (s) | system (s) |
@@ -273,12 +356,10 @@ The peers write the very same bytes (the benchmark checks this first).
   closed: here that adds %.3f s to kakolink and %.3f s to the floor. Into
   a new file the floor takes %.3f s and kakolink %.2f times that.
 - What kakolink spends beyond the floor is its own user time: reading
-  pieces, converting and building records, about %.0f ns per line.
-  Reading the pieces and writing a fixed record for each, with no
-  conversion, was measured at about 1.2 times the floor on this machine
-  (emptying its output like the others): the text layer leaves little to
-  gain, and the conversion of a line, some 700 machine instructions,
-  costs the rest.
+  pieces, converting and building records, about %.0f ns per line, some
+  %.0f machine instructions. Each piece is scanned once, 64 bytes at a
+  time, for its separators and its end; fields are spans of the read
+  buffer, and the directories are copies of the key's leading digits.
 - The program runs on one thread. Writing the output on a second thread
   was tried and measured slower here: each output block then has to move
   between the cores' caches, which costs the converting thread more than
@@ -294,8 +375,10 @@ The peers write the very same bytes (the benchmark checks this first).
 """ % (" --quick" if quick else "", cpu, os.cpu_count(), "{:,}".format(lines), in_mb, out_mb, table,
        times["mawk"] / times["kakolink"], startup["kakolink"] * 1000, startup["/bin/true"] * 1000,
        startup["kakolink"] / startup["/bin/true"], flat_kib / 1024,
-       targets, fresh_table, out_mb, times["kakolink"] - fresh_times["kakolink"],
+       targets, measures["pairs"], floor_pair["cpu_a"], floor_pair["cpu_b"], mawk_pair["cpu_b"],
+       fresh_table, out_mb, times["kakolink"] - fresh_times["kakolink"],
        floor - fresh_floor, fresh_floor, fresh_times["kakolink"] / fresh_floor, per_line_ns,
+       measures["instructions"],
        " | ".join(names), "---|" * len(names), scale_table)
     with open(os.path.join(docs, "benchmarks.md"), "w") as f:
         f.write(report)

@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/need.sh
-need "${kBuildPackages[@]}" hyperfine mawk time gnuplot-nox libbenchmark-dev
+need "${kBuildPackages[@]}" hyperfine mawk time gnuplot-nox libbenchmark-dev valgrind
 cmake --preset release >/dev/null
 cmake --build --preset release --target kakolink kakolink_convert_bench >/dev/null
 exec python3 bench/run.py "$@"

@@ -46,7 +46,7 @@ bool appendMemory(void* sink, const char* data, std::size_t length) {
   return true;
 }
 
-struct Piece {
+struct ReferencePiece {
   std::string text;
   bool cutBeforeDigit;  // cut at 127 characters, a digit next
 };
@@ -54,23 +54,23 @@ struct Piece {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The pieces by a plain byte-at-a-time reading of the convention.
-std::vector<Piece> referencePieces(const char* data, std::size_t size) {
+std::vector<ReferencePiece> referencePieces(const char* data, std::size_t size) {
   std::string text;
   for (std::size_t i = 0; i < size && data[i] != '\x1a'; ++i) {
     if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
     text += data[i];
   }
-  std::vector<Piece> pieces;
+  std::vector<ReferencePiece> pieces;
   std::string piece;
   for (std::size_t i = 0; i < text.size(); ++i) {
     piece += text[i];
     if (text[i] == '\n' || piece.size() == kMaxPieceLength) {
       const bool cut = text[i] != '\n' && i + 1 < text.size() && isDigit(text[i + 1]);
-      pieces.push_back(Piece{piece, cut});
+      pieces.push_back(ReferencePiece{piece, cut});
       piece.clear();
     }
   }
-  if (!piece.empty()) pieces.push_back(Piece{piece, false});
+  if (!piece.empty()) pieces.push_back(ReferencePiece{piece, false});
   return pieces;
 }
 
@@ -152,11 +152,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::string expected;
   std::size_t warnings = 0;
   std::size_t recordCount = 0;
-  for (const Piece& piece : referencePieces(data, size)) {
+  for (const ReferencePiece& piece : referencePieces(data, size)) {
     char record[kRecordRoom];
     std::size_t length = 0;
-    switch (convertLine(TextSpan{piece.text.data(), piece.text.size()}, piece.cutBeforeDigit,
-                        record, &length)) {
+    // The slack past the piece holds digits and separators, so that a read
+    // past its end that changed the outcome would show.
+    std::string padded = piece.text + std::string(kPieceSlack, '7');
+    for (std::size_t i = piece.text.size(); i < padded.size(); i += 3) padded[i] = '/';
+    const Piece scanned =
+        makePiece(TextSpan{padded.data(), piece.text.size()}, piece.cutBeforeDigit);
+    switch (convertLine(scanned, record, &length)) {
       case LineOutcome::kRecord:
         require(length <= kMaxRecordLength, "record length");
         // A key cut short by the piece's end would name another thread:

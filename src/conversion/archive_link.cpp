@@ -1,26 +1,36 @@
 #include "conversion/archive_link.h"
 
+#include <bit>
 #include <cstring>
 
 namespace kakolink {
 namespace {
 
-// Appends a fixed text, without its terminator.
+// Copies a fixed text, without its terminator.
 template <std::size_t N>
 void appendFixed(char** out, const char (&text)[N]) {
   std::memcpy(*out, text, N - 1);
   *out += N - 1;
 }
 
-// Appends a text field of a ThreadLink. The whole array is copied, a fixed
-// size the compiler turns into a few moves, and the end is then set back.
+// Copies `length` bytes (at most N) from `data` as one block of N bytes,
+// which the compiler turns into a few moves, then sets the end back.
 template <std::size_t N>
-void appendField(char** out, const char (&field)[N], std::size_t length) {
-  std::memcpy(*out, field, N);
+void appendBlock(char** out, const char* data, std::size_t length) {
+  std::memcpy(*out, data, N);
   *out += length;
 }
 
-void appendDecimal(char** out, std::int32_t value) { *out += formatDecimal(value, *out); }
+std::uint64_t lowBits(std::size_t n) {
+  return n >= kWindowBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+// The first byte of data[0, length) that is not white space, or `length`.
+std::size_t skipWhiteSpace(const char* data, std::size_t length) {
+  std::size_t i = 0;
+  while (i < length && isWhiteSpace(data[i])) ++i;
+  return i;
+}
 
 }  // namespace
 
@@ -37,38 +47,71 @@ bool computeKakoDirs(std::int32_t threadKey, KakoDirs* dirs) {
   return false;
 }
 
-std::size_t formatArchiveLink(const ThreadLink& link, KakoDirs dirs, char* out) {
+bool kakoDirDigits(const ThreadKey& key, KakoDirDigits* dirs) {
+  if (key.negative) return false;
+  const char* const digits = key.digits.data;
+  if (key.digits.length == 10) {
+    // Same length, so text order is number order: one comparison with the
+    // largest key. A first digit of 1 is always below it.
+    if (digits[0] != '1' && std::memcmp(digits, "2147483647", 10) > 0) return false;
+    *dirs = KakoDirDigits{4, 5};
+    return true;
+  }
+  if (key.digits.length == 9 && digits[0] == '9') {
+    *dirs = KakoDirDigits{2, 3};
+    return true;
+  }
+  return false;
+}
+
+std::size_t formatArchiveLink(const ThreadLink& link, KakoDirDigits dirs, char* out) {
+  static_assert(kBoardCapacity <= 16 && kHostCapacity <= 32, "fields are copied in blocks");
+  const char* const key = link.threadKey.digits.data;
   char* end = out;
   appendFixed(&end, kRecordHead);
-  appendField(&end, link.board, link.boardLength);
+  appendBlock<16>(&end, link.board.data, link.board.length);
   *end++ = '/';
-  appendField(&end, link.serverName, link.serverNameLength);
+  appendBlock<32>(&end, link.serverName.data, link.serverName.length);
   appendFixed(&end, kRecordDomain);
-  appendField(&end, link.board, link.boardLength);
+  appendBlock<16>(&end, link.board.data, link.board.length);
   appendFixed(&end, kRecordKako);
-  appendDecimal(&end, dirs.dir1);
+  appendBlock<8>(&end, key, dirs.dir1);
   *end++ = '/';
-  appendDecimal(&end, dirs.dir2);
+  appendBlock<8>(&end, key, dirs.dir2);
   *end++ = '/';
-  appendDecimal(&end, link.threadKey);
+  appendBlock<16>(&end, key, link.threadKey.digits.length);
   appendFixed(&end, kRecordTail);
   return static_cast<std::size_t>(end - out);
 }
 
-LineOutcome convertLine(TextSpan piece, bool cutBeforeDigit, char* out, std::size_t* length) {
-  const void* nul = std::memchr(piece.data, '\0', piece.length);
-  if (nul != nullptr) {
-    // What follows the NUL, the cut included, is not seen.
-    piece.length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data);
+LineOutcome convertLine(const Piece& piece, char* out, std::size_t* length) {
+  TextSpan line = piece.text;
+  bool cutBeforeDigit = piece.cutBeforeDigit;
+  // The conversion sees the piece up to its first NUL; what follows, the
+  // cut included, is not seen. Stops are LFs and NULs, and an LF can only
+  // be the last byte of a piece.
+  if (line.length == 0) return LineOutcome::kBlank;
+  const std::size_t body = line.length - (line.data[line.length - 1] == '\n' ? 1 : 0);
+  const ByteMasks* const windows = piece.masks.window;
+  std::size_t nul = line.length;
+  const std::uint64_t early = windows[0].stop & lowBits(body);
+  if (early != 0) {
+    nul = static_cast<std::size_t>(std::countr_zero(early));
+  } else if (body > kWindowBytes) {
+    const std::uint64_t late = windows[1].stop & lowBits(body - kWindowBytes);
+    if (late != 0) nul = kWindowBytes + static_cast<std::size_t>(std::countr_zero(late));
+  }
+  if (nul < line.length) {
+    line.length = nul;
     cutBeforeDigit = false;
   }
-  std::size_t i = 0;
-  while (i < piece.length && isWhiteSpace(piece.data[i])) ++i;
-  if (i == piece.length) return LineOutcome::kBlank;
-
+  if (line.length == 0 ||
+      (isWhiteSpace(line.data[0]) && skipWhiteSpace(line.data, line.length) == line.length)) {
+    return LineOutcome::kBlank;
+  }
   ThreadLink link;
-  KakoDirs dirs;
-  if (!parseThreadLink(piece, &link) || !computeKakoDirs(link.threadKey, &dirs)) {
+  KakoDirDigits dirs;
+  if (!parseThreadLink(piece, line, &link) || !kakoDirDigits(link.threadKey, &dirs)) {
     return LineOutcome::kOddKey;
   }
   // A key whose digits go on past the cut would name another thread.

@@ -1,28 +1,75 @@
-// Splitting a piece of text into fields at a separator byte.
+// Walking the fields of a piece of text, at separators already found: runs
+// of separators count as one, leading separators are skipped and no field
+// is empty. All of it is bit operations on the separator masks.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
-#include "common/limits.h"
+#include "conversion/text_span.h"
 
 namespace kakolink {
 
-// A piece of text that is not owned: `length` bytes from `data`.
-struct TextSpan {
-  const char* data;
-  std::size_t length;
+// Longest text a walk looks at: a whole piece.
+inline constexpr std::size_t kMaxSplitLength = 127;
+
+// Where a walk over the fields of a text stands.
+struct FieldWalk {
+  const char* text;
+  std::uint64_t in[2];      // field bytes: the text's bytes that are not separators
+  std::uint64_t starts[2];  // first bytes of the fields not yet walked past
 };
 
-// Longest text splitFields looks at: a whole piece, and one byte more.
-inline constexpr std::size_t kMaxSplitLength = kReadBufferSize;
+// Starts a walk over `text` (at most kMaxSplitLength bytes) split at the
+// bytes marked in `separators`: bit i of separators[i / 64] marks byte i;
+// bits past the text are ignored.
+inline FieldWalk startFieldWalk(TextSpan text, const std::uint64_t separators[2]) {
+  constexpr std::size_t kWord = 64;
+  const std::size_t length = text.length < kMaxSplitLength ? text.length : kMaxSplitLength;
+  const std::uint64_t all = ~std::uint64_t{0};
+  const std::uint64_t in0 =
+      (length >= kWord ? all : (std::uint64_t{1} << length) - 1) & ~separators[0];
+  const std::uint64_t in1 =
+      (length > kWord ? (std::uint64_t{1} << (length - kWord)) - 1 : 0) & ~separators[1];
+  // A field starts at a field byte after one that is not.
+  return FieldWalk{
+      text.data, {in0, in1}, {in0 & ~(in0 << 1), in1 & ~(in1 << 1 | in0 >> (kWord - 1))}};
+}
 
-// Splits `text` at `separator` into at most `capacity` fields: runs of
-// separators count as one, leading separators are skipped and no field is
-// empty. Returns the number of fields stored in `fields`, which point into
-// `text`. Only the first kMaxSplitLength bytes are looked at.
-std::size_t splitFields(TextSpan text, char separator, TextSpan* fields, std::size_t capacity);
+// Passes over the next field, if there is one.
+inline void skipField(FieldWalk* walk) {
+  if (walk->starts[0] != 0) {
+    walk->starts[0] &= walk->starts[0] - 1;
+  } else {
+    walk->starts[1] &= walk->starts[1] - 1;
+  }
+}
 
-// Which separator search this build holds: "sse2" or "portable".
-const char* fieldSplitCode();
+// The next field, walked past; {nullptr, 0} when there is none left.
+inline TextSpan nextField(FieldWalk* walk) {
+  constexpr std::size_t kWord = 64;
+  std::size_t start;
+  if (walk->starts[0] != 0) {
+    start = static_cast<std::size_t>(std::countr_zero(walk->starts[0]));
+    walk->starts[0] &= walk->starts[0] - 1;
+  } else if (walk->starts[1] != 0) {
+    start = kWord + static_cast<std::size_t>(std::countr_zero(walk->starts[1]));
+    walk->starts[1] &= walk->starts[1] - 1;
+  } else {
+    return TextSpan{nullptr, 0};
+  }
+  // The field runs to the first byte that is not a field byte. The text is
+  // shorter than 128 bytes, so its end is such a byte.
+  std::size_t end;
+  if (start < kWord && (~walk->in[0] >> start) != 0) {
+    end = start + static_cast<std::size_t>(std::countr_zero(~walk->in[0] >> start));
+  } else if (start < kWord) {
+    end = kWord + static_cast<std::size_t>(std::countr_zero(~walk->in[1]));
+  } else {
+    end = start + static_cast<std::size_t>(std::countr_zero(~walk->in[1] >> (start - kWord)));
+  }
+  return TextSpan{walk->text + start, end - start};
+}
 
 }  // namespace kakolink

@@ -56,10 +56,8 @@ void printMessage(Console console, const ConsoleMessage& message) {
 
 void convertAll(TextInput* input, TextOutput* records, Console console) {
   bool failureReported = records->failed;
-  char* piece;
-  std::size_t length;
-  bool cutBeforeDigit;
-  while (readPiece(input, &piece, &length, &cutBeforeDigit)) {
+  Piece piece;
+  while (readPiece(input, &piece)) {
     // The record is built in place, at the end of the buffered output; the
     // block may be written out to make room, and that write may fail.
     char* record = lineSpace(records, kRecordRoom);
@@ -68,7 +66,7 @@ void convertAll(TextInput* input, TextOutput* records, Console console) {
       failureReported = true;
     }
     std::size_t recordLength;
-    switch (convertLine(TextSpan{piece, length}, cutBeforeDigit, record, &recordLength)) {
+    switch (convertLine(piece, record, &recordLength)) {
       case LineOutcome::kRecord:
         endLine(records, recordLength);
         break;

@@ -1,5 +1,7 @@
 #include "driver/text_input.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace kakolink {
@@ -14,8 +16,7 @@ void refill(TextInput* input) {
   std::memmove(input->block, input->block + input->begin, pending);
   input->begin = 0;
   input->end = pending;
-  const long count =
-      input->read(input->source, input->block + pending, sizeof input->block - pending);
+  const long count = input->read(input->source, input->block + pending, kInputFill - pending);
   if (count < 0) {
     input->failed = true;
     return;
@@ -36,50 +37,62 @@ void refill(TextInput* input) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Finds the next piece in the raw bytes data[0, available); `atEnd` says that
-// no byte follows them, `failed` that none will come because reading
-// failed. Returns the count of raw bytes the piece takes up, or 0 when more
-// bytes are needed to tell. The piece is data[0, *pieceLength); a CR dropped
-// before its LF is overwritten in place. *cutBeforeDigit tells whether the
-// piece was cut at its full length with a digit as the input's next
-// character, so that a key at its end may go on in the next piece.
-std::size_t splitPiece(char* data, std::size_t available, bool atEnd, bool failed,
-                       std::size_t* pieceLength, bool* cutBeforeDigit) {
-  *cutBeforeDigit = false;
+std::uint64_t lowBits(std::size_t n) {
+  return n >= kWindowBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+// Finds the next piece in the raw bytes data[0, available), which have
+// kPieceSlack readable bytes after them; `atEnd` says that no byte follows
+// them, `failed` that none will come because reading failed. Returns the
+// count of raw bytes the piece takes up, or 0 when more bytes are needed to
+// tell. A CR dropped before its LF is overwritten in place.
+std::size_t splitPiece(char* data, std::size_t available, bool atEnd, bool failed, Piece* piece) {
   // One byte past the longest piece shows whether its last CR is dropped,
-  // and what comes after a full piece.
-  const std::size_t window = available < kMaxPieceLength + 1 ? available : kMaxPieceLength + 1;
-  const void* found = std::memchr(data, '\n', window);
-  if (found != nullptr) {
-    const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+  // and what comes after a full piece: the LF is looked for in two windows.
+  // The first LF is the first stop that is not a NUL.
+  const auto firstLf = [data](std::uint64_t stops, std::size_t at) {
+    while (stops != 0 && data[at + static_cast<std::size_t>(std::countr_zero(stops))] != '\n') {
+      stops &= stops - 1;
+    }
+    return stops == 0 ? 2 * kWindowBytes : at + static_cast<std::size_t>(std::countr_zero(stops));
+  };
+  const ByteMasks first = scanWindow(data);
+  ByteMasks second{0, 0};
+  std::size_t lf = firstLf(first.stop & lowBits(available), 0);  // 128: none in the windows
+  if (lf == 2 * kWindowBytes && available > kWindowBytes) {
+    second = scanWindow(data + kWindowBytes);
+    lf = firstLf(second.stop & lowBits(available - kWindowBytes), kWindowBytes);
+  }
+  std::size_t length = 0;
+  std::size_t taken = 0;
+  bool cutBeforeDigit = false;
+  if (lf <= kMaxPieceLength) {
     const std::size_t kept = lf > 0 && data[lf - 1] == '\r' ? lf - 1 : lf;
     if (kept < kMaxPieceLength) {
-      data[kept] = '\n';
-      *pieceLength = kept + 1;
-      return lf + 1;
+      data[kept] = '\n';  // a CR here changes no mask: it is none of the bytes scanned for
+      length = kept + 1;
+      taken = lf + 1;
+    } else {
+      // The line is exactly one piece long; its LF makes a piece of its own.
+      length = taken = kMaxPieceLength;
     }
-    // The line is exactly one piece long; its LF makes a piece of its own.
-    *pieceLength = kMaxPieceLength;
-    return kMaxPieceLength;
+  } else if (available > kMaxPieceLength) {
+    // No LF: a full piece, and the byte after it tells whether its last CR
+    // is dropped (it is not: no LF follows) and whether a digit follows.
+    length = taken = kMaxPieceLength;
+    cutBeforeDigit = isDigit(data[kMaxPieceLength]);
+  } else if (available == kMaxPieceLength &&
+             (atEnd || (failed && data[kMaxPieceLength - 1] != '\r'))) {
+    // With no byte to come, a full piece stands as it is; after a read
+    // error only when it does not end in a CR that might have been dropped.
+    length = taken = kMaxPieceLength;
+  } else if (atEnd && available > 0) {
+    length = taken = available;
+  } else {
+    return 0;
   }
-  // No LF: a full piece is known once the byte after it is known, which
-  // tells whether its last CR is dropped and whether a digit follows.
-  if (available > kMaxPieceLength) {
-    *pieceLength = kMaxPieceLength;
-    *cutBeforeDigit = isDigit(data[kMaxPieceLength]);
-    return kMaxPieceLength;
-  }
-  // With no byte to come, a full piece stands as it is; after a read error
-  // only when it does not end in a CR that might have been dropped.
-  if (available == kMaxPieceLength && (atEnd || (failed && data[kMaxPieceLength - 1] != '\r'))) {
-    *pieceLength = kMaxPieceLength;
-    return kMaxPieceLength;
-  }
-  if (atEnd && available > 0) {
-    *pieceLength = available;
-    return available;
-  }
-  return 0;
+  *piece = Piece{TextSpan{data, length}, LineMasks{{first, second}}, cutBeforeDigit};
+  return taken;
 }
 
 }  // namespace
@@ -91,16 +104,16 @@ void initTextInput(TextInput* input, ReadFunction read, void* source) {
   input->end = 0;
   input->atEnd = false;
   input->failed = false;
+  std::memset(input->block + kInputFill, 0, kPieceSlack);
 }
 
-bool readPiece(TextInput* input, char** piece, std::size_t* length, bool* cutBeforeDigit) {
+bool readPiece(TextInput* input, Piece* piece) {
   for (;;) {
     char* data = input->block + input->begin;
-    const std::size_t taken = splitPiece(data, input->end - input->begin, input->atEnd,
-                                         input->failed, length, cutBeforeDigit);
+    const std::size_t taken =
+        splitPiece(data, input->end - input->begin, input->atEnd, input->failed, piece);
     if (taken > 0) {
       input->begin += taken;
-      *piece = data;
       return true;
     }
     if (input->atEnd || input->failed) return false;

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "common/limits.h"
+#include "conversion/piece.h"
 
 namespace kakolink {
 
@@ -14,12 +15,18 @@ namespace kakolink {
 // returns the count, 0 at the end, or a negative value on a read error.
 using ReadFunction = long (*)(void* source, char* buffer, std::size_t capacity);
 
+// Bytes of the block that reads fill: room for a whole unfinished piece and
+// a block of the file.
+inline constexpr std::size_t kInputFill = kReadBufferSize + kFileBlockSize;
+
 struct TextInput {
   ReadFunction read;
   void* source;
   // Raw bytes not yet handed out are block[begin, end). An unfinished piece
   // is moved to the front before each refill, so pieces are never split.
-  char block[kReadBufferSize + kFileBlockSize];
+  // The last kPieceSlack bytes are never filled: they are what the scans
+  // read past the end of a piece.
+  char block[kInputFill + kPieceSlack];
   std::size_t begin;
   std::size_t end;
   bool atEnd;   // no byte follows block[end - 1]
@@ -28,11 +35,11 @@ struct TextInput {
 
 void initTextInput(TextInput* input, ReadFunction read, void* source);
 
-// Hands out the next piece, which may be modified in place until the next
-// call. *cutBeforeDigit is set when the piece ends because it reached 127
-// characters and the input's next character is a digit. Returns false once
-// the input is exhausted; a piece cut short by a read error is not handed
-// out, and `failed` is then set.
-bool readPiece(TextInput* input, char** piece, std::size_t* length, bool* cutBeforeDigit);
+// Hands out the next piece, scanned once for the conversion; it may be
+// modified in place until the next call. The piece's cutBeforeDigit is set
+// when it ends because it reached 127 characters and the input's next
+// character is a digit. Returns false once the input is exhausted; a piece
+// cut short by a read error is not handed out, and `failed` is then set.
+bool readPiece(TextInput* input, Piece* piece);
 
 }  // namespace kakolink

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "padded.h"
 
 namespace kakolink {
 namespace {
@@ -37,46 +38,38 @@ TEST(ComputeKakoDirs, Table) {
   }
 }
 
-TEST(FormatDecimal, Table) {
-  const std::pair<std::int32_t, std::string> rows[] = {
-      {0, "0"},
-      {7, "7"},
-      {10, "10"},
-      {1234567890, "1234567890"},
-      {2147483647, "2147483647"},
-      {-5, "-5"},
-      {INT32_MIN, "-2147483648"},
-  };
-  for (const auto& [value, text] : rows) {
-    char out[kMaxDecimalLength];
-    const std::size_t length = formatDecimal(value, out);
-    EXPECT_EQ(std::string(out, length), text) << "value: " << value;
-  }
-}
-
-// Every digit count and both sides of each power of ten, where the digit
-// count and the split into lanes change, plus a spread of other values.
-TEST(FormatDecimal, AgreesWithToString) {
-  RecordProperty("code", decimalCode());
-  std::printf("digit formatter under test: %s\n", decimalCode());
-  std::vector<std::int64_t> values;
+// The directories as digit counts of the key's text agree with the
+// numbers: every key with both, the same prefixes; every other key, neither.
+TEST(KakoDirDigits, AgreesWithComputeKakoDirs) {
+  std::vector<std::int64_t> keys = {0, 1, -1, INT32_MIN, INT32_MAX};
   for (std::int64_t power = 1; power <= 1000000000; power *= 10) {
-    for (std::int64_t v : {power - 1, power, power + 1, 2 * power - 1, 9 * power + 9}) {
-      values.push_back(v);
-      values.push_back(-v);
+    for (std::int64_t k : {power - 1, power, power + 1, 9 * power - 1, 9 * power, 2 * power}) {
+      keys.push_back(k);
+      keys.push_back(-k);
     }
   }
   std::uint32_t state = 12345;
   for (int i = 0; i < 100000; ++i) {
     state = state * 1664525u + 1013904223u;
-    values.push_back(static_cast<std::int32_t>(state >> (state % 32)));
+    keys.push_back(static_cast<std::int32_t>(state >> (state % 32)));
   }
-  for (const std::int64_t wide : values) {
+  for (const std::int64_t wide : keys) {
     if (wide > INT32_MAX || wide < INT32_MIN) continue;
-    const auto value = static_cast<std::int32_t>(wide);
-    char out[kMaxDecimalLength];
-    const std::size_t length = formatDecimal(value, out);
-    ASSERT_EQ(std::string(out, length), std::to_string(value)) << "value: " << value;
+    const auto key = static_cast<std::int32_t>(wide);
+    // With a sign and leading zeros, which the canonical text leaves out.
+    const std::string text = (key < 0 ? "-00" : "+00") + std::to_string(wide < 0 ? -wide : wide);
+    const Padded bytes = padded(text);
+    const ThreadKey parsed = parseThreadKey(span(bytes));
+    KakoDirs dirs{-1, -1};
+    KakoDirDigits digits{0, 0};
+    const bool numbers = computeKakoDirs(key, &dirs);
+    ASSERT_EQ(kakoDirDigits(parsed, &digits), numbers) << "key: " << key;
+    if (!numbers) continue;
+    ASSERT_EQ(std::string(parsed.digits.data, digits.dir1), std::to_string(dirs.dir1))
+        << "key: " << key;
+    ASSERT_EQ(std::string(parsed.digits.data, digits.dir2), std::to_string(dirs.dir2))
+        << "key: " << key;
+    ASSERT_EQ(str(parsed.digits), std::to_string(key)) << "key: " << key;
   }
 }
 
@@ -119,12 +112,20 @@ TEST(ConvertLine, Table) {
       {std::string("https://s.x/t/r/b/1234567890\0\n", 30), LineOutcome::kRecord,
        record("b", "s", "1234/12345", "1234567890")},
       {std::string("https://s.x/t/r/b\0/1234567890\n", 30), LineOutcome::kOddKey, ""},
+      {std::string(" \t\0https://s.x/t/r/b/1234567890\n", 32), LineOutcome::kBlank, ""},
+      // Fields past the first 64 bytes, and a NUL there.
+      {std::string(70, 'x') + "/s.x/t/r/b/1234567890\n", LineOutcome::kRecord,
+       record("b", "s", "1234/12345", "1234567890")},
+      {std::string(70, 'x') + std::string("/s.x/t/r\0/b/1234567890\n", 24), LineOutcome::kOddKey,
+       ""},
+      {std::string(70, 'x') + std::string("/s.x/t/r/b/1234567890\0/\n", 24), LineOutcome::kRecord,
+       record("b", "s", "1234/12345", "1234567890")},
   };
   for (const Row& row : rows) {
     char out[kRecordRoom];
     std::size_t length = 0;
-    const LineOutcome outcome =
-        convertLine(TextSpan{row.piece.data(), row.piece.size()}, false, out, &length);
+    const Padded bytes = padded(row.piece);
+    const LineOutcome outcome = convertLine(makePiece(span(bytes), false), out, &length);
     ASSERT_EQ(outcome, row.outcome) << "piece: " << row.piece;
     if (outcome == LineOutcome::kRecord) {
       EXPECT_EQ(std::string(out, length), row.record) << "piece: " << row.piece;
@@ -156,8 +157,8 @@ TEST(ConvertLine, CutBeforeDigit) {
   for (const Row& row : rows) {
     char out[kRecordRoom];
     std::size_t length = 0;
-    EXPECT_EQ(convertLine(TextSpan{row.piece.data(), row.piece.size()}, row.cut, out, &length),
-              row.outcome)
+    const Padded bytes = padded(row.piece);
+    EXPECT_EQ(convertLine(makePiece(span(bytes), row.cut), out, &length), row.outcome)
         << "piece: " << row.piece << " cut: " << row.cut;
   }
 }

@@ -58,10 +58,8 @@ std::vector<std::string> layerPieces() {
   auto input = std::make_unique<TextInput>();
   initTextInput(input.get(), readFromFile, &file);
   std::vector<std::string> pieces;
-  char* piece;
-  std::size_t length;
-  bool cut;
-  while (readPiece(input.get(), &piece, &length, &cut)) pieces.emplace_back(piece, length);
+  Piece piece;
+  while (readPiece(input.get(), &piece)) pieces.emplace_back(piece.text.data, piece.text.length);
   closeFile(file);
   return pieces;
 }

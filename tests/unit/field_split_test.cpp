@@ -7,28 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "conversion/byte_scan.h"
+#include "padded.h"
+
 namespace kakolink {
 namespace {
 
-TextSpan span(const std::string& text) { return TextSpan{text.data(), text.size()}; }
-
-std::string str(TextSpan text) { return std::string(text.data, text.length); }
-
-std::vector<std::string> split(const std::string& text, char separator, std::size_t capacity) {
-  std::vector<TextSpan> fields(capacity);
-  const std::size_t count = splitFields(span(text), separator, fields.data(), capacity);
-  std::vector<std::string> got;
-  for (std::size_t i = 0; i < count; ++i) got.push_back(str(fields[i]));
-  return got;
+// Every field of `text` by a walk over the masks of one scan.
+std::vector<std::string> walkAll(const std::string& text) {
+  const Padded bytes = padded(text);
+  const Piece piece = makePiece(span(bytes), false);
+  const std::uint64_t slashes[2] = {piece.masks.window[0].slash, piece.masks.window[1].slash};
+  FieldWalk walk = startFieldWalk(span(bytes), slashes);
+  std::vector<std::string> fields;
+  for (TextSpan field = nextField(&walk); field.data != nullptr; field = nextField(&walk)) {
+    fields.push_back(str(field));
+  }
+  return fields;
 }
 
 // The rule spelled out one byte at a time.
-std::vector<std::string> splitOneByOne(const std::string& text, char separator,
-                                       std::size_t capacity) {
+std::vector<std::string> splitOneByOne(const std::string& text) {
   std::vector<std::string> fields;
   std::string field;
   for (const char c : text) {
-    if (c != separator) {
+    if (c != '/') {
       field += c;
     } else if (!field.empty()) {
       fields.push_back(field);
@@ -36,14 +39,13 @@ std::vector<std::string> splitOneByOne(const std::string& text, char separator,
     }
   }
   if (!field.empty()) fields.push_back(field);
-  if (fields.size() > capacity) fields.resize(capacity);
   return fields;
 }
 
-TEST(SplitFields, Table) {
+TEST(FieldWalk, Table) {
   struct Row {
     std::string text;
-    std::vector<std::string> fields;  // at most six are taken
+    std::vector<std::string> fields;
   };
   const Row rows[] = {
       {"", {}},
@@ -51,23 +53,21 @@ TEST(SplitFields, Table) {
       {"a", {"a"}},
       {"/a//b///c/", {"a", "b", "c"}},
       {"http://h/t/r/b/1\n", {"http:", "h", "t", "r", "b", "1\n"}},
-      // Fields past the sixth are not looked at.
-      {"1/2/3/4/5/6/7/8", {"1", "2", "3", "4", "5", "6"}},
-      // LF, CR and spaces are ordinary field characters.
-      {" a\r/ b\n", {" a\r", " b\n"}},
+      // LF, CR, NUL and spaces are ordinary field characters.
+      {std::string(" a\r/ b\0\n", 8), {" a\r", std::string(" b\0\n", 4)}},
+      // A field across the two windows of mask bits, one ending at the last.
+      {std::string(60, 'x') + "/" + std::string(10, 'y') + "/" + std::string(55, 'z'),
+       {std::string(60, 'x'), std::string(10, 'y'), std::string(55, 'z')}},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(split(row.text, '/', 6), row.fields) << "text: " << row.text;
+    EXPECT_EQ(walkAll(row.text), row.fields) << "text: " << row.text;
   }
 }
 
 // Texts of every length up to a whole piece, with separators placed at
 // random and in runs, so that fields start, end and cross every boundary
-// of the 16-byte chunks and 64-byte words the splitter works in.
-TEST(SplitFields, AgreesWithOneByteAtATime) {
-  // Says which separator search this build holds, and so is checked here.
-  RecordProperty("code", fieldSplitCode());
-  std::printf("field splitter under test: %s\n", fieldSplitCode());
+// of the 16-byte chunks and 64-byte windows the masks are made in.
+TEST(FieldWalk, AgreesWithOneByteAtATime) {
   std::mt19937 random(20261214);
   const char alphabet[] = {'/', '/', '/', 'a', 'b', '.', '\0', '\n'};
   for (std::size_t length = 0; length <= kMaxSplitLength; ++length) {
@@ -77,9 +77,52 @@ TEST(SplitFields, AgreesWithOneByteAtATime) {
       for (char& c : text) {
         if (random() % 4 < density) c = alphabet[random() % sizeof alphabet];
       }
-      for (const std::size_t capacity : {std::size_t{6}, std::size_t{200}}) {
-        ASSERT_EQ(split(text, '/', capacity), splitOneByOne(text, '/', capacity))
-            << "length " << length << " text: " << text;
+      ASSERT_EQ(walkAll(text), splitOneByOne(text)) << "length " << length << " text: " << text;
+    }
+  }
+}
+
+// Skipping a field passes over exactly the field nextField would give.
+TEST(FieldWalk, SkipPassesOverOneField) {
+  const std::string text = "//a/bb//c/" + std::string(70, 'd') + "/e/f";
+  const Padded bytes = padded(text);
+  const Piece piece = makePiece(span(bytes), false);
+  const std::uint64_t slashes[2] = {piece.masks.window[0].slash, piece.masks.window[1].slash};
+  const std::vector<std::string> all = splitOneByOne(text);
+  for (std::size_t skipped = 0; skipped <= all.size(); ++skipped) {
+    FieldWalk walk = startFieldWalk(span(bytes), slashes);
+    for (std::size_t i = 0; i < skipped; ++i) skipField(&walk);
+    const TextSpan next = nextField(&walk);
+    if (skipped == all.size()) {
+      EXPECT_EQ(next.data, nullptr);
+    } else {
+      EXPECT_EQ(str(next), all[skipped]) << "after skipping " << skipped;
+    }
+  }
+}
+
+// The masks of one scan against the bytes, for every byte value at every
+// place of a window, and the dots of a host.
+TEST(ByteScan, AgreesWithOneByteAtATime) {
+  RecordProperty("code", byteScanCode());
+  std::printf("byte scan under test: %s\n", byteScanCode());
+  std::mt19937 random(7);
+  const char often[] = {'/', '.', '\n', '\0', 'a', 'b'};
+  for (unsigned round = 0; round < 2000; ++round) {
+    char window[kWindowBytes];
+    for (char& c : window) {
+      c = round < 1000 ? often[random() % sizeof often] : static_cast<char>(random());
+    }
+    window[round % kWindowBytes] = static_cast<char>(round % 256);
+    const ByteMasks masks = scanWindow(window);
+    const std::uint32_t dots = dotsIn(window);
+    for (unsigned i = 0; i < kWindowBytes; ++i) {
+      const bool slash = (masks.slash >> i & 1) != 0;
+      const bool stop = (masks.stop >> i & 1) != 0;
+      ASSERT_EQ(slash, window[i] == '/') << "round " << round << " byte " << i;
+      ASSERT_EQ(stop, window[i] == '\n' || window[i] == '\0') << "round " << round << " byte " << i;
+      if (i < kDotBytes) {
+        ASSERT_EQ((dots >> i & 1) != 0, window[i] == '.') << "round " << round << " byte " << i;
       }
     }
   }

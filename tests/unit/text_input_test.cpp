@@ -7,22 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "padded.h"
+
 namespace kakolink {
 namespace {
 
 // A piece and whether it was cut at its full length before a digit.
-using Piece = std::pair<std::string, bool>;
+using PieceText = std::pair<std::string, bool>;
 
 // A byte-at-a-time model of the convention: the text ends at 0x1A, a CR is
 // dropped only when LF follows it, and pieces end after LF or 127 chars.
-std::vector<Piece> modelPieces(const std::string& raw) {
+std::vector<PieceText> modelPieces(const std::string& raw) {
   const std::string bytes = raw.substr(0, raw.find('\x1a'));
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
     text += bytes[i];
   }
-  std::vector<Piece> pieces;
+  std::vector<PieceText> pieces;
   std::string piece;
   for (std::size_t i = 0; i < text.size(); ++i) {
     piece += text[i];
@@ -37,10 +39,10 @@ std::vector<Piece> modelPieces(const std::string& raw) {
   return pieces;
 }
 
-std::vector<std::string> texts(const std::vector<Piece>& pieces) {
+std::vector<std::string> texts(const std::vector<PieceText>& pieces) {
   std::vector<std::string> out;
   out.reserve(pieces.size());
-  for (const Piece& piece : pieces) out.push_back(piece.first);
+  for (const PieceText& piece : pieces) out.push_back(piece.first);
   return out;
 }
 
@@ -63,17 +65,30 @@ long readMemory(void* source, char* buffer, std::size_t capacity) {
   return static_cast<long>(count);
 }
 
-std::vector<Piece> readAll(const std::string& raw, std::size_t chunk, std::size_t failAt,
-                           bool* failed) {
+std::vector<PieceText> readAll(const std::string& raw, std::size_t chunk, std::size_t failAt,
+                               bool* failed) {
   MemorySource source{raw, chunk, failAt, 0};
   auto input = std::make_unique<TextInput>();
   initTextInput(input.get(), readMemory, &source);
-  std::vector<Piece> pieces;
-  char* piece;
-  std::size_t length;
-  bool cut;
-  while (readPiece(input.get(), &piece, &length, &cut))
-    pieces.emplace_back(std::string(piece, length), cut);
+  std::vector<PieceText> pieces;
+  Piece piece;
+  while (readPiece(input.get(), &piece)) {
+    pieces.emplace_back(str(piece.text), piece.cutBeforeDigit);
+    // The reader's one scan gives the masks a fresh scan of the piece
+    // gives, over the bytes of the piece; the LF that closes it, maybe a
+    // CR turned into one, is the conversion's to know.
+    const Piece fresh = makePiece(piece.text, false);
+    const std::size_t body = piece.text.length - (piece.text.data[piece.text.length - 1] == '\n');
+    for (std::size_t i = 0; i < piece.text.length; ++i) {
+      const ByteMasks& got = piece.masks.window[i / kWindowBytes];
+      const ByteMasks& want = fresh.masks.window[i / kWindowBytes];
+      const unsigned bit = i % kWindowBytes;
+      EXPECT_EQ(got.slash >> bit & 1, want.slash >> bit & 1) << "byte " << i;
+      if (i < body) {
+        EXPECT_EQ(got.stop >> bit & 1, want.stop >> bit & 1) << "byte " << i;
+      }
+    }
+  }
   *failed = input->failed;
   return pieces;
 }
@@ -81,7 +96,7 @@ std::vector<Piece> readAll(const std::string& raw, std::size_t chunk, std::size_
 const std::size_t kChunks[] = {1, 2, 3, 126, 127, 128, 129, 4096, SIZE_MAX};
 
 void expectLikeModel(const std::string& raw, const std::string& label) {
-  const std::vector<Piece> expected = modelPieces(raw);
+  const std::vector<PieceText> expected = modelPieces(raw);
   for (std::size_t chunk : kChunks) {
     bool failed = true;
     EXPECT_EQ(readAll(raw, chunk, SIZE_MAX, &failed), expected) << label << ", reads of " << chunk;
@@ -128,7 +143,7 @@ TEST(TextInput, CutBeforeDigit) {
   const std::string d127 = x126 + "1";
   const struct {
     std::string raw;
-    std::vector<Piece> pieces;
+    std::vector<PieceText> pieces;
   } rows[] = {
       {d127 + "2\n", {{d127, true}, {"2\n", false}}},
       {x126 + "x5", {{x126 + "x", true}, {"5", false}}},
@@ -149,7 +164,7 @@ TEST(TextInput, CutBeforeDigit) {
   // A read error after a full piece that ends in a digit: the piece is
   // still handed out, as it was whole before the failing read.
   bool failed = false;
-  EXPECT_EQ(readAll(d127 + "2", 127, 127, &failed), (std::vector<Piece>{{d127, false}}));
+  EXPECT_EQ(readAll(d127 + "2", 127, 127, &failed), (std::vector<PieceText>{{d127, false}}));
   EXPECT_TRUE(failed);
 }
 
@@ -170,12 +185,12 @@ TEST(TextInput, RandomInputsMatchModel) {
 
 TEST(TextInput, ReadErrorDropsTheUnfinishedPiece) {
   bool failed = false;
-  EXPECT_EQ(readAll("abc\ndef\nghi", 3, 6, &failed), (std::vector<Piece>{{"abc\n", false}}));
+  EXPECT_EQ(readAll("abc\ndef\nghi", 3, 6, &failed), (std::vector<PieceText>{{"abc\n", false}}));
   EXPECT_TRUE(failed);
-  EXPECT_EQ(readAll("abc\ndef\nghi", 64, 0, &failed), std::vector<Piece>{});
+  EXPECT_EQ(readAll("abc\ndef\nghi", 64, 0, &failed), std::vector<PieceText>{});
   EXPECT_TRUE(failed);
   // A CR at the end of what was read might yet be dropped: not handed out.
-  EXPECT_EQ(readAll("ab\r\n", 64, 3, &failed), std::vector<Piece>{});
+  EXPECT_EQ(readAll("ab\r\n", 64, 3, &failed), std::vector<PieceText>{});
   EXPECT_TRUE(failed);
 }
 

@@ -1,0 +1,33 @@
+// Finding the bytes a line is taken apart at, 64 bytes at a time: one pass
+// gives the field separators and the bytes that stop a line (its LF, or a
+// NUL that ends what the conversion sees).
+#pragma once
+
+#include <cstdint>
+
+namespace kakolink {
+
+// Bytes of one window scanned at once.
+inline constexpr unsigned kWindowBytes = 64;
+
+// One bit per byte of a window of 64 bytes: bit i stands for byte i.
+struct ByteMasks {
+  std::uint64_t slash;  // '/'
+  std::uint64_t stop;   // '\n' or '\0'
+};
+
+// The masks of data[0, 64), which must all be readable; the caller ignores
+// the bits of bytes past the text it means.
+ByteMasks scanWindow(const char* data);
+
+// Bytes dotsIn looks at.
+inline constexpr unsigned kDotBytes = 32;
+
+// One bit per '.' in data[0, 32), which must all be readable: bit i stands
+// for byte i.
+std::uint32_t dotsIn(const char* data);
+
+// Which scan this build holds: "sse2" or "portable".
+const char* byteScanCode();
+
+}  // namespace kakolink

@@ -1,0 +1,36 @@
+// One piece of input as the conversion takes it: its text, the masks of
+// its bytes from one scan, and what the reader saw after it.
+#pragma once
+
+#include <cstddef>
+
+#include "common/limits.h"
+#include "conversion/byte_scan.h"
+#include "conversion/text_span.h"
+
+namespace kakolink {
+
+// Bytes past the end of a piece that the conversion and its scans may read,
+// never write. Their contents do not matter.
+inline constexpr std::size_t kPieceSlack = 2 * kWindowBytes;
+
+// The masks of the first two windows of a piece: bytes [0, 64) and
+// [64, 128). The second is only meaningful when the piece is longer than 64
+// bytes; bits of bytes past the piece never are. A CR that the reader turned
+// into the piece's closing LF has no stop bit: the conversion knows where
+// the piece ends.
+struct LineMasks {
+  ByteMasks window[2];
+};
+
+struct Piece {
+  TextSpan text;  // at most kMaxPieceLength bytes, kPieceSlack more readable
+  LineMasks masks;
+  bool cutBeforeDigit;  // cut at its full length, and a digit comes next
+};
+
+// A piece of `text`, which has kPieceSlack readable bytes past its end,
+// with its masks scanned.
+Piece makePiece(TextSpan text, bool cutBeforeDigit);
+
+}  // namespace kakolink
