@@ -46,6 +46,15 @@ inline void skipField(FieldWalk* walk) {
   }
 }
 
+// The start of the next field, walked past; nullptr when there is none
+// left. Cheaper than nextField when the field's end does not matter.
+inline const char* nextFieldStart(FieldWalk* walk) {
+  constexpr std::size_t kWord = 64;
+  if (walk->starts[0] != 0) return walk->text + std::countr_zero(walk->starts[0]);
+  if (walk->starts[1] != 0) return walk->text + kWord + std::countr_zero(walk->starts[1]);
+  return nullptr;
+}
+
 // The next field, walked past; {nullptr, 0} when there is none left.
 inline TextSpan nextField(FieldWalk* walk) {
   constexpr std::size_t kWord = 64;

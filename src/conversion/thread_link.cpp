@@ -66,14 +66,17 @@ bool parseThreadLink(const Piece& piece, TextSpan line, ThreadLink* link) {
   skipField(&walk);  // two path segments
   skipField(&walk);
   link->board = nextField(&walk);
-  const TextSpan key = nextField(&walk);
-  if (key.data == nullptr) return false;  // fewer than six fields
+  const char* const key = nextFieldStart(&walk);
+  if (key == nullptr) return false;  // fewer than six fields
   if (link->host.length >= kHostCapacity || link->board.length >= kBoardCapacity) return false;
   link->serverName = extractServerName(link->host);
   if (link->serverName.length == 0) return false;
-  link->threadKey = parseThreadKey(key);
-  link->keyReachesEnd =
-      link->threadKey.runsToEnd && key.data + key.length == line.data + line.length;
+  // The key is read from its field to the end of the line: its digits stop
+  // at the slash that would end the field as well. So they reach the end of
+  // the line exactly when its field does and they reach the end of that.
+  link->threadKey =
+      parseThreadKey(TextSpan{key, static_cast<std::size_t>(line.data + line.length - key)});
+  link->keyReachesEnd = link->threadKey.runsToEnd;
   return true;
 }
 
