@@ -34,7 +34,7 @@ ByteMasks scanWindow(const char* data) {
   // Two halves of 32 bytes, each assembled in 32 bits, then joined.
   std::uint32_t slashes[2];
   std::uint32_t stops[2];
-  for (unsigned half = 0; half < 2; ++half) {
+  for (std::size_t half = 0; half < 2; ++half) {
     const __m128i a = load(data + 32 * half);
     const __m128i b = load(data + 32 * half + 16);
     slashes[half] = bitsOf(_mm_cmpeq_epi8(a, slash)) | bitsOf(_mm_cmpeq_epi8(b, slash)) << 16;
@@ -55,7 +55,7 @@ std::uint32_t dotsIn(const char* data) {
 
 ByteMasks scanWindow(const char* data) {
   ByteMasks masks{0, 0};
-  for (unsigned at = 0; at < kWindowBytes; ++at) {
+  for (std::size_t at = 0; at < kWindowBytes; ++at) {
     const std::uint64_t bit = std::uint64_t{1} << at;
     if (data[at] == '/') masks.slash |= bit;
     if (data[at] == '\n' || data[at] == '\0') masks.stop |= bit;
@@ -65,7 +65,7 @@ ByteMasks scanWindow(const char* data) {
 
 std::uint32_t dotsIn(const char* data) {
   std::uint32_t dots = 0;
-  for (unsigned at = 0; at < kDotBytes; ++at) {
+  for (std::size_t at = 0; at < kDotBytes; ++at) {
     if (data[at] == '.') dots |= std::uint32_t{1} << at;
   }
   return dots;

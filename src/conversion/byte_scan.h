@@ -3,12 +3,13 @@
 // NUL that ends what the conversion sees).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kakolink {
 
 // Bytes of one window scanned at once.
-inline constexpr unsigned kWindowBytes = 64;
+inline constexpr std::size_t kWindowBytes = 64;
 
 // One bit per byte of a window of 64 bytes: bit i stands for byte i.
 struct ByteMasks {
@@ -21,7 +22,7 @@ struct ByteMasks {
 ByteMasks scanWindow(const char* data);
 
 // Bytes dotsIn looks at.
-inline constexpr unsigned kDotBytes = 32;
+inline constexpr std::size_t kDotBytes = 32;
 
 // One bit per '.' in data[0, 32), which must all be readable: bit i stands
 // for byte i.

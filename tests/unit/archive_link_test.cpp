@@ -116,7 +116,7 @@ TEST(ConvertLine, Table) {
       // Fields past the first 64 bytes, and a NUL there.
       {std::string(70, 'x') + "/s.x/t/r/b/1234567890\n", LineOutcome::kRecord,
        record("b", "s", "1234/12345", "1234567890")},
-      {std::string(70, 'x') + std::string("/s.x/t/r\0/b/1234567890\n", 24), LineOutcome::kOddKey,
+      {std::string(70, 'x') + std::string("/s.x/t/r\0/b/1234567890\n", 23), LineOutcome::kOddKey,
        ""},
       {std::string(70, 'x') + std::string("/s.x/t/r/b/1234567890\0/\n", 24), LineOutcome::kRecord,
        record("b", "s", "1234/12345", "1234567890")},
