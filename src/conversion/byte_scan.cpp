@@ -45,6 +45,21 @@ ByteMasks scanWindow(const char* data) {
                    stops[0] | std::uint64_t{stops[1]} << 32};
 }
 
+ByteMasks scanWindowToLf(const char* data) {
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  ByteMasks masks{0, 0};
+  for (std::size_t at = 0; at < kWindowBytes; at += 16) {
+    const __m128i bytes = load(data + at);
+    const __m128i lfs = _mm_cmpeq_epi8(bytes, lf);
+    masks.slash |= std::uint64_t{bitsOf(_mm_cmpeq_epi8(bytes, slash))} << at;
+    masks.stop |= std::uint64_t{bitsOf(_mm_or_si128(lfs, _mm_cmpeq_epi8(bytes, nul)))} << at;
+    if (bitsOf(lfs) != 0) break;
+  }
+  return masks;
+}
+
 std::uint32_t dotsIn(const char* data) {
   const __m128i dot = _mm_set1_epi8('.');
   return bitsOf(_mm_cmpeq_epi8(load(data), dot)) | bitsOf(_mm_cmpeq_epi8(load(data + 16), dot))
@@ -59,6 +74,19 @@ ByteMasks scanWindow(const char* data) {
     const std::uint64_t bit = std::uint64_t{1} << at;
     if (data[at] == '/') masks.slash |= bit;
     if (data[at] == '\n' || data[at] == '\0') masks.stop |= bit;
+  }
+  return masks;
+}
+
+ByteMasks scanWindowToLf(const char* data) {
+  // One byte at a time, the chunk that holds the LF is finished too.
+  ByteMasks masks{0, 0};
+  bool seenLf = false;
+  for (std::size_t at = 0; at < kWindowBytes && !(seenLf && at % 16 == 0); ++at) {
+    const std::uint64_t bit = std::uint64_t{1} << at;
+    if (data[at] == '/') masks.slash |= bit;
+    if (data[at] == '\n' || data[at] == '\0') masks.stop |= bit;
+    seenLf = seenLf || data[at] == '\n';
   }
   return masks;
 }

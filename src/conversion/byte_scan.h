@@ -21,6 +21,12 @@ struct ByteMasks {
 // the bits of bytes past the text it means.
 ByteMasks scanWindow(const char* data);
 
+// The masks of data[0, 64) as scanWindow gives them, but exact only up to
+// the end of the first 16-byte chunk that holds a '\n' (all of them when
+// none does); the bits after that chunk are 0. For finding where a line
+// ends, when most lines end soon. data[0, 64) must be readable.
+ByteMasks scanWindowToLf(const char* data);
+
 // Bytes dotsIn looks at.
 inline constexpr std::size_t kDotBytes = 32;
 

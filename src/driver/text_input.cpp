@@ -49,6 +49,8 @@ std::uint64_t lowBits(std::size_t n) {
 std::size_t splitPiece(char* data, std::size_t available, bool atEnd, bool failed, Piece* piece) {
   // One byte past the longest piece shows whether its last CR is dropped,
   // and what comes after a full piece: the LF is looked for in two windows.
+  // The second is scanned only as far as the chunk that holds the LF: the
+  // piece ends there, and most longer lines end soon after 64 bytes.
   // The first LF is the first stop that is not a NUL.
   const auto firstLf = [data](std::uint64_t stops, std::size_t at) {
     while (stops != 0 && data[at + static_cast<std::size_t>(std::countr_zero(stops))] != '\n') {
@@ -60,7 +62,7 @@ std::size_t splitPiece(char* data, std::size_t available, bool atEnd, bool faile
   ByteMasks second{0, 0};
   std::size_t lf = firstLf(first.stop & lowBits(available), 0);  // 128: none in the windows
   if (lf == 2 * kWindowBytes && available > kWindowBytes) {
-    second = scanWindow(data + kWindowBytes);
+    second = scanWindowToLf(data + kWindowBytes);
     lf = firstLf(second.stop & lowBits(available - kWindowBytes), kWindowBytes);
   }
   std::size_t length = 0;

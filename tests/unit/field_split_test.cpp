@@ -116,6 +116,20 @@ TEST(ByteScan, AgreesWithOneByteAtATime) {
     window[round % kWindowBytes] = static_cast<char>(round % 256);
     const ByteMasks masks = scanWindow(window);
     const std::uint32_t dots = dotsIn(window);
+    // The scan that stops after the chunk of the first LF agrees up to it
+    // and has no bits after it.
+    const ByteMasks toLf = scanWindowToLf(window);
+    std::size_t exact = kWindowBytes;
+    for (std::size_t i = 0; i < kWindowBytes; ++i) {
+      if (window[i] == '\n') {
+        exact = (i / 16 + 1) * 16;
+        break;
+      }
+    }
+    const std::uint64_t kept =
+        exact == kWindowBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << exact) - 1;
+    ASSERT_EQ(toLf.slash, masks.slash & kept) << "round " << round;
+    ASSERT_EQ(toLf.stop, masks.stop & kept) << "round " << round;
     for (unsigned i = 0; i < kWindowBytes; ++i) {
       const bool slash = (masks.slash >> i & 1) != 0;
       const bool stop = (masks.stop >> i & 1) != 0;
