@@ -21,10 +21,6 @@ void appendBlock(char** out, const char* data, std::size_t length) {
   *out += length;
 }
 
-std::uint64_t lowBits(std::size_t n) {
-  return n >= kWindowBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-}
-
 // The first byte of data[0, length) that is not white space, or `length`.
 std::size_t skipWhiteSpace(const char* data, std::size_t length) {
   std::size_t i = 0;

@@ -11,6 +11,11 @@ namespace kakolink {
 // Bytes of one window scanned at once.
 inline constexpr std::size_t kWindowBytes = 64;
 
+// The bits of the first n bytes of a window: all 64 from n = 64 on.
+inline std::uint64_t lowBits(std::size_t n) {
+  return n >= kWindowBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
 // One bit per byte of a window of 64 bytes: bit i stands for byte i.
 struct ByteMasks {
   std::uint64_t slash;  // '/'

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "conversion/byte_scan.h"
 #include "conversion/text_span.h"
 
 namespace kakolink {
@@ -25,16 +26,13 @@ struct FieldWalk {
 // bytes marked in `separators`: bit i of separators[i / 64] marks byte i;
 // bits past the text are ignored.
 inline FieldWalk startFieldWalk(TextSpan text, const std::uint64_t separators[2]) {
-  constexpr std::size_t kWord = 64;
   const std::size_t length = text.length < kMaxSplitLength ? text.length : kMaxSplitLength;
-  const std::uint64_t all = ~std::uint64_t{0};
-  const std::uint64_t in0 =
-      (length >= kWord ? all : (std::uint64_t{1} << length) - 1) & ~separators[0];
+  const std::uint64_t in0 = lowBits(length) & ~separators[0];
   const std::uint64_t in1 =
-      (length > kWord ? (std::uint64_t{1} << (length - kWord)) - 1 : 0) & ~separators[1];
+      (length > kWindowBytes ? lowBits(length - kWindowBytes) : 0) & ~separators[1];
   // A field starts at a field byte after one that is not.
   return FieldWalk{
-      text.data, {in0, in1}, {in0 & ~(in0 << 1), in1 & ~(in1 << 1 | in0 >> (kWord - 1))}};
+      text.data, {in0, in1}, {in0 & ~(in0 << 1), in1 & ~(in1 << 1 | in0 >> (kWindowBytes - 1))}};
 }
 
 // Passes over the next field, if there is one.

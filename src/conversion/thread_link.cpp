@@ -7,14 +7,6 @@
 #include "conversion/field_split.h"
 
 namespace kakolink {
-namespace {
-
-std::uint64_t lowBits(std::size_t n) {
-  return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-}
-
-}  // namespace
-
 TextSpan extractServerName(TextSpan host) {
   // The first field of the host split at dots: leading dots skipped, then
   // up to the next dot or the end.

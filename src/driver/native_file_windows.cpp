@@ -70,21 +70,22 @@ int standardOutput() {
 
 namespace {
 
-// Set once standard output is known to be a console that takes UTF-16.
-bool gWideConsole = false;
-
 HANDLE handleOf(int file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file)); }
+
+// A console, rather than a file or a pipe, takes UTF-16 text.
+bool isConsole(int file) {
+  DWORD mode;
+  return GetConsoleMode(handleOf(file), &mode) != 0;
+}
 
 }  // namespace
 
 ConsoleEncoding consoleEncoding(int console) {
-  DWORD mode;
-  gWideConsole = GetConsoleMode(handleOf(console), &mode) != 0;
-  return gWideConsole ? ConsoleEncoding::kUtf16 : ConsoleEncoding::kShiftJis;
+  return isConsole(console) ? ConsoleEncoding::kUtf16 : ConsoleEncoding::kShiftJis;
 }
 
 bool writeConsole(int console, const char* data, std::size_t length) {
-  if (!gWideConsole) return writeFile(console, data, length);
+  if (!isConsole(console)) return writeFile(console, data, length);
   // The units are copied out of the byte buffer, a part at a time.
   wchar_t units[512];
   while (length >= sizeof(wchar_t)) {

@@ -37,10 +37,6 @@ void refill(TextInput* input) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::uint64_t lowBits(std::size_t n) {
-  return n >= kWindowBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-}
-
 // Finds the next piece in the raw bytes data[0, available), which have
 // kPieceSlack readable bytes after them; `atEnd` says that no byte follows
 // them, `failed` that none will come because reading failed. Returns the
