@@ -1,0 +1,68 @@
+# Writes CHANGELOG.md (Keep a Changelog) as a Debian changelog, the form a
+# package's changelog.gz must have. Run in script mode:
+#   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=kakolink
+#         -DVERSION=1.0.0 "-DMAINTAINER=Name <mail>" -P DebianChangelog.cmake
+# Each "## [version] - yyyy-mm-dd" section becomes one entry; its "###"
+# headings become "[ Heading ]" lines and its list items "*" items. Stops
+# with an error when the newest version is not VERSION, so that the package
+# never ships a changelog of another release.
+
+foreach(name INPUT OUTPUT PACKAGE VERSION MAINTAINER)
+  if(NOT DEFINED ${name})
+    message(FATAL_ERROR "DebianChangelog.cmake needs -D${name}=...")
+  endif()
+endforeach()
+
+# "Mon, 14 Dec 2026 00:00:00 +0000" for 2026-12-14 (Sakamoto's weekday).
+function(rfc2822_date out year month day)
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR index "${month} - 1")
+  list(GET offsets ${index} offset)
+  set(y ${year})
+  if(month LESS 3)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+  set(days Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET days ${weekday} weekday_name)
+  list(GET months ${index} month_name)
+  set(${out} "${weekday_name}, ${day} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS "${INPUT}" lines)
+set(text "")
+set(trailer "")
+set(newest "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## \\[([0-9][^]]*)\\] - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    set(version ${CMAKE_MATCH_1})
+    if(newest STREQUAL "")
+      set(newest ${version})
+    endif()
+    # Numbers without leading zeros for math().
+    math(EXPR month "1${CMAKE_MATCH_3} - 100")
+    math(EXPR day "1${CMAKE_MATCH_4} - 100")
+    rfc2822_date(date ${CMAKE_MATCH_2} ${month} ${day})
+    if(NOT trailer STREQUAL "")
+      string(APPEND text "${trailer}\n")
+    endif()
+    string(APPEND text "${PACKAGE} (${version}) unstable; urgency=medium\n")
+    set(trailer "\n -- ${MAINTAINER}  ${date}\n")
+  elseif(newest STREQUAL "")
+    # The preamble, and any section without a version, is not an entry.
+  elseif(line MATCHES "^### (.*)$")
+    string(APPEND text "\n  [ ${CMAKE_MATCH_1} ]\n")
+  elseif(line MATCHES "^- (.*)$")
+    string(APPEND text "  * ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^  (.+)$")
+    string(APPEND text "    ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+
+if(NOT newest STREQUAL VERSION)
+  message(FATAL_ERROR
+    "The newest entry of ${INPUT} is '${newest}', but the project version is "
+    "${VERSION}: add an entry for ${VERSION}.")
+endif()
+file(WRITE "${OUTPUT}" "${text}${trailer}")
