@@ -15,7 +15,8 @@ shift
 emulator=("$@")
 archive=${KAKOLINK_ARCHIVE_HOST:?}
 domain=${KAKOLINK_BOARD_DOMAIN:?}
-if [ "${KAKOLINK_CONSOLE_CRLF:-0}" = 1 ]; then brk=$'\r\n'; else brk=$'\n'; fi
+# Console line breaks are CR LF for the Windows program alone.
+if [ "${KAKOLINK_CONSOLE_CRLF:-0}" = 1 ]; then brk=$'\r\n'; posix=no; else brk=$'\n'; posix=yes; fi
 
 # The messages, encoded here by iconv rather than taken from the program.
 sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
@@ -43,6 +44,7 @@ begin() {
   : >"$dir/want.con"
   check_out=yes
   run_env=()
+  run_with=()
   stdout_to=$dir/got.con
 }
 input() { printf "$1" >uho.txt; }
@@ -58,7 +60,7 @@ expect() {  # status [args...]
   local want=$1 status problems=""
   shift
   : >"$dir/got.con"
-  env "${run_env[@]}" "${emulator[@]}" "$program" "$@" >"$stdout_to" 2>"$dir/got.err"
+  "${run_with[@]}" env "${run_env[@]}" "${emulator[@]}" "$program" "$@" >"$stdout_to" 2>"$dir/got.err"
   status=$?
   [ "$status" = "$want" ] || problems+=" status $status, want $want;"
   cmp -s "$dir/got.con" "$dir/want.con" || problems+=" console differs;"
@@ -219,6 +221,49 @@ for link in "ln uho.txt yaranaika.txt" "ln -s uho.txt yaranaika.txt" \
   con "$msg_out"; con "$msg_odd"
   expect 1
 done
+
+if [ "$posix" = yes ]; then
+  begin "the output takes the permissions the umask leaves"
+  input "$url/a/1100000000/\n"
+  rec a srv 1100000000 1100 11000
+  run_with=(sh -c 'umask 002 && exec "$@"' sh)
+  expect 0
+  mode=$(stat -c %a yaranaika.txt)
+  [ "$mode" = 664 ] || { failed=$((failed + 1)); echo "FAIL: $name: mode $mode, want 664"; }
+
+  # Root reads any file; a user reads a read-only input, opened for reading.
+  if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    begin "a read-only input, run by an unprivileged user"
+    input "$url/a/1100000000/\n"
+    rec a srv 1100000000 1100 11000
+    chmod 444 uho.txt
+    chmod 755 "$root" "$dir"
+    chmod 777 .
+    run_with=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    expect 0
+  else
+    echo "skipped: a read-only input run by an unprivileged user (needs root and setpriv)"
+  fi
+
+  # Two fresh tmpfs mounts number their first files alike: the input and
+  # the output then share an inode number, on two file systems.
+  same_inode='mount -t tmpfs none "$0/a" && mount -t tmpfs none "$0/b" &&
+    cp uho.txt "$0/a/" && : >"$0/b/yaranaika.txt" &&
+    [ "$(stat -c %i "$0/a/uho.txt")" = "$(stat -c %i "$0/b/yaranaika.txt")" ]'
+  mkdir -p "$root/probe/a" "$root/probe/b"
+  if (cd "$root/probe" && : >uho.txt && unshare -rm sh -c "$same_inode" "$root/probe") 2>/dev/null; then
+    begin "input and output on two file systems with the same inode number"
+    input "$url/a/1100000000/\n"
+    rec a srv 1100000000 1100 11000
+    mkdir ../a ../b
+    run_with=(unshare -rm sh -c "$same_inode"' && cd "$0/a" &&
+      ln -s ../b/yaranaika.txt yaranaika.txt && { "$@"; status=$?; } &&
+      cp yaranaika.txt "$0/run/" && exit $status' "$dir")
+    expect 0
+  else
+    echo "skipped: two file systems with the same inode number (unshare -rm is not allowed here)"
+  fi
+fi
 
 begin "a key cut by the 127-character limit is odd"
 # Cut after 987654321, which would name another thread than 9876543210.

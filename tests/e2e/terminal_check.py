@@ -19,10 +19,12 @@ TEXT = "uho.txtのファイルオープンに失敗したんです＞＜"
 WINDOWS = os.environ.get("KAKOLINK_CONSOLE_CRLF") == "1"
 
 
-def run_on_terminal(command, folder, locale):
-    """Everything the program writes to a terminal, and its exit status."""
+def run_on_terminal(command, folder, locale, **categories):
+    """Everything the program writes to a terminal, and its exit status.
+    With categories (LC_CTYPE=..., say), those alone name the locale."""
     master, slave = pty.openpty()
-    env = dict(os.environ, LC_ALL=locale, LANG=locale)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
+    env.update(categories or {"LC_ALL": locale, "LANG": locale})
     process = subprocess.Popen(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=slave,
                                stderr=subprocess.DEVNULL, env=env)
     os.close(slave)
@@ -60,6 +62,13 @@ def main():
             seen, status = run_on_terminal(command, folder, "C")
             if seen != TEXT.encode("cp932") + b"\r\n" or status != 1:
                 failures.append("terminal of another character set: status %d, %r" % (status, seen))
+            # The character set is LC_CTYPE's alone: a category the program
+            # does not use may name a locale that is not installed.
+            seen, status = run_on_terminal(command, folder, None, LC_CTYPE="C.UTF-8",
+                                           LC_MESSAGES="xx_XX.UTF-8")
+            if seen != TEXT.encode("utf-8") + b"\r\n" or status != 1:
+                failures.append("UTF-8 LC_CTYPE, other categories unusable: status %d, %r"
+                                % (status, seen[:200]))
 
         done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, env=dict(os.environ, LC_ALL="C.UTF-8"))

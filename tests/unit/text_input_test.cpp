@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -73,6 +74,8 @@ std::vector<PieceText> readAll(const std::string& raw, std::size_t chunk, std::s
   std::vector<PieceText> pieces;
   Piece piece;
   while (readPiece(input.get(), &piece)) {
+    // More pieces than bytes: the reader is lost, and would not stop.
+    if (pieces.size() > raw.size()) break;
     pieces.emplace_back(str(piece.text), piece.cutBeforeDigit);
     // The reader's one scan gives the masks a fresh scan of the piece
     // gives, over the bytes of the piece; the LF that closes it, maybe a
@@ -95,9 +98,11 @@ std::vector<PieceText> readAll(const std::string& raw, std::size_t chunk, std::s
 
 const std::size_t kChunks[] = {1, 2, 3, 126, 127, 128, 129, 4096, SIZE_MAX};
 
-void expectLikeModel(const std::string& raw, const std::string& label) {
+template <std::size_t N = std::size(kChunks)>
+void expectLikeModel(const std::string& raw, const std::string& label,
+                     const std::size_t (&chunks)[N] = kChunks) {
   const std::vector<PieceText> expected = modelPieces(raw);
-  for (std::size_t chunk : kChunks) {
+  for (std::size_t chunk : chunks) {
     bool failed = true;
     EXPECT_EQ(readAll(raw, chunk, SIZE_MAX, &failed), expected) << label << ", reads of " << chunk;
     EXPECT_FALSE(failed);
@@ -136,6 +141,33 @@ TEST(TextInput, PiecesTable) {
   }
 }
 
+// Lines at the edges of the input block, which a read of a whole file
+// fills: kInputFill bytes, the longest piece and a block of the file.
+TEST(TextInput, BlockEdges) {
+  const std::string lfs(kInputFill, '\n');
+  const std::string x100(100, 'x');
+  const std::pair<std::string, std::vector<std::string>> rows[] = {
+      // The block is full of LFs, and a last line without one comes after
+      // it: the bytes behind that line in the block are LFs of the block
+      // before, none of which is its end.
+      {lfs + x100, {x100}},
+      // A line straddles the end of a full block: the rest of the file is
+      // read behind it without touching the bytes the scans read past a
+      // piece (AddressSanitizer reports a read past the block otherwise).
+      {lfs.substr(100) + x100 + "\n" + lfs + "\n", {x100 + "\n"}},
+  };
+  for (const auto& [raw, lines] : rows) {
+    std::vector<std::string> pieces;
+    for (const PieceText& piece : modelPieces(raw)) {
+      if (piece.first != "\n") pieces.push_back(piece.first);
+    }
+    ASSERT_EQ(pieces, lines) << "model, " << raw.size() << " bytes";
+    // Only a read of the whole file fills the block.
+    const std::size_t wholeFile[] = {SIZE_MAX};
+    expectLikeModel(raw, std::to_string(raw.size()) + " bytes", wholeFile);
+  }
+}
+
 // A piece cut at 127 characters says whether the input goes on with a
 // digit, whichever way the bytes after it are read.
 TEST(TextInput, CutBeforeDigit) {
@@ -146,6 +178,8 @@ TEST(TextInput, CutBeforeDigit) {
     std::vector<PieceText> pieces;
   } rows[] = {
       {d127 + "2\n", {{d127, true}, {"2\n", false}}},
+      {d127 + "9\n", {{d127, true}, {"9\n", false}}},  // the last digit
+      {d127 + "0\n", {{d127, true}, {"0\n", false}}},  // the first
       {x126 + "x5", {{x126 + "x", true}, {"5", false}}},
       {d127 + "/2", {{d127, false}, {"/2", false}}},
       {d127 + "\n", {{d127, false}, {"\n", false}}},
@@ -189,8 +223,11 @@ TEST(TextInput, ReadErrorDropsTheUnfinishedPiece) {
   EXPECT_TRUE(failed);
   EXPECT_EQ(readAll("abc\ndef\nghi", 64, 0, &failed), std::vector<PieceText>{});
   EXPECT_TRUE(failed);
-  // A CR at the end of what was read might yet be dropped: not handed out.
+  // A CR at the end of what was read might yet be dropped: not handed out,
+  // also when it ends a piece of full length.
   EXPECT_EQ(readAll("ab\r\n", 64, 3, &failed), std::vector<PieceText>{});
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(readAll(std::string(126, 'x') + "\r\n", 127, 127, &failed), std::vector<PieceText>{});
   EXPECT_TRUE(failed);
 }
 

@@ -57,9 +57,12 @@ TEST(TextOutput, LargeOutputArrivesWhole) {
     expected += line + "\r\n";
   }
   // Lines that only just fit a block, or only just do not, and one longer
-  // than the whole block still arrive in one piece.
+  // than the whole block still arrive in one piece. Their bytes tell their
+  // place, so a part sent twice or left out shows.
   for (const std::size_t length : {kMaxLineRoom, kMaxLineRoom + 1, 2 * kFileBlockSize + 5}) {
-    const std::string line(length, 'h');
+    std::string line;
+    while (line.size() < length) line += std::to_string(line.size()) + ' ';
+    line.resize(length);
     writeLine(output.get(), line.data(), line.size());
     expected += line + "\r\n";
   }
