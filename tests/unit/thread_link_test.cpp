@@ -45,7 +45,7 @@ TEST(ParseThreadKey, Table) {
       {"abc", "", false, false},
       {"12ab34", "12", false, false},
       {" \t\v\f\r\n987654321", "987654321", false, true},
-      {"\x0e" "1234567890", "", false, false},  // 0x0E, just past CR, is not white space
+      {"\0161234567890", "", false, false},  // 0x0E (octal 016), just past CR, is no white space
       {"+1234567890", "1234567890", false, true},
       {"-1234567890", "1234567890", true, true},
       {"-", "", true, false},
