@@ -10,6 +10,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Cla
   include(CheckLinkerFlag)
   include(CheckPIESupported)
 
+  # A flag the compiler takes but ignores for this target (clang with
+  # another processor's flag, say) warns: that counts as not taken.
+  set(CMAKE_REQUIRED_FLAGS -Werror)
   foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection
                -mbranch-protection=standard)
     string(MAKE_C_IDENTIFIER "KAKOLINK_HAS${flag}" result)
@@ -21,6 +24,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Cla
       target_link_options(kakolink_hardening INTERFACE ${flag})
     endif()
   endforeach()
+  unset(CMAKE_REQUIRED_FLAGS)
 
   # Fortification needs optimization, and the sanitizers' own checks of the
   # same calls are bypassed by it.
