@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes through the whole conversion in memory,
-// piece splitting included, with the invariants of the output checked.
+// piece splitting included, with the invariants of the output checked, and
+// through every block indexer the machine runs.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "common/messages.h"
 #include "conversion/archive_link.h"
+#include "conversion/block_index.h"
 #include "driver/batch_run.h"
 
 namespace kakolink {
@@ -128,12 +130,33 @@ void checkRecord(std::string_view record) {
   require(dir2 == key.substr(0, ten ? 5 : 3), "dir2 leads the key");
 }
 
+// Every block indexer this machine runs marks the input as the portable
+// one does.
+void checkIndexers(const char* data, std::size_t size) {
+  static BuiltIndexer built[kMaxIndexers];
+  static const std::size_t count = builtIndexers(built);
+  const std::size_t words = (size + kWindowBytes - 1) / kWindowBytes;
+  std::string block(data, size);
+  block.resize(words * kWindowBytes, 'p');
+  std::vector<std::uint64_t> want(2 * words);
+  const std::size_t wantEnd =
+      built[0].indexer.index(block.data(), words, want.data(), want.data() + words);
+  for (std::size_t i = 1; i < count; ++i) {
+    if (!built[i].runsHere) continue;
+    std::vector<std::uint64_t> got(2 * words);
+    const std::size_t gotEnd =
+        built[i].indexer.index(block.data(), words, got.data(), got.data() + words);
+    require(got == want && gotEnd == wantEnd, "indexers agree with the portable one");
+  }
+}
+
 }  // namespace
 }  // namespace kakolink
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   using namespace kakolink;
   const char* data = reinterpret_cast<const char*>(bytes);
+  checkIndexers(data, size);
   MemorySource source{data, size, size > 0 ? 1u + bytes[0] % 200u : 1u};
   std::string records;
   std::string console;

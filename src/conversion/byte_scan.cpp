@@ -1,100 +1,69 @@
 #include "conversion/byte_scan.h"
 
+#include "conversion/word_bytes.h"
+
 // The scan is picked when the program is built: sixteen bytes at a time
-// where the target has SSE2, one byte at a time elsewhere and in builds
-// made with KAKOLINK_PORTABLE. Both give the same masks.
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(KAKOLINK_PORTABLE)
+// with SSE2 on x86-64 or NEON on ARM64, eight in a 64-bit word elsewhere
+// and in builds made with KAKOLINK_PORTABLE. All give the same bits.
+#if defined(KAKOLINK_PORTABLE)
+#define KAKOLINK_BYTE_SCAN_SSE2 0
+#define KAKOLINK_BYTE_SCAN_NEON 0
+#elif defined(__SSE2__) || defined(_M_X64)
 #define KAKOLINK_BYTE_SCAN_SSE2 1
+#define KAKOLINK_BYTE_SCAN_NEON 0
 #include <emmintrin.h>
+#elif defined(__aarch64__) || defined(_M_ARM64)
+#define KAKOLINK_BYTE_SCAN_SSE2 0
+#define KAKOLINK_BYTE_SCAN_NEON 1
+#include <arm_neon.h>
 #else
 #define KAKOLINK_BYTE_SCAN_SSE2 0
+#define KAKOLINK_BYTE_SCAN_NEON 0
 #endif
 
 namespace kakolink {
 
-const char* byteScanCode() { return KAKOLINK_BYTE_SCAN_SSE2 ? "sse2" : "portable"; }
-
 #if KAKOLINK_BYTE_SCAN_SSE2
 
-namespace {
+const char* byteScanCode() { return "sse2"; }
 
-__m128i load(const char* data) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data)); }
-
-// The sixteen bits of the bytes of `matches` that are all ones.
-std::uint32_t bitsOf(__m128i matches) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(matches));
-}
-
-}  // namespace
-
-ByteMasks scanWindow(const char* data) {
-  const __m128i slash = _mm_set1_epi8('/');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
-  // Two halves of 32 bytes, each assembled in 32 bits, then joined.
-  std::uint32_t slashes[2];
-  std::uint32_t stops[2];
-  for (std::size_t half = 0; half < 2; ++half) {
-    const __m128i a = load(data + 32 * half);
-    const __m128i b = load(data + 32 * half + 16);
-    slashes[half] = bitsOf(_mm_cmpeq_epi8(a, slash)) | bitsOf(_mm_cmpeq_epi8(b, slash)) << 16;
-    stops[half] = bitsOf(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, nul))) |
-                  bitsOf(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, nul))) << 16;
-  }
-  return ByteMasks{slashes[0] | std::uint64_t{slashes[1]} << 32,
-                   stops[0] | std::uint64_t{stops[1]} << 32};
-}
-
-ByteMasks scanWindowToLf(const char* data) {
-  const __m128i slash = _mm_set1_epi8('/');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
-  ByteMasks masks{0, 0};
-  for (std::size_t at = 0; at < kWindowBytes; at += 16) {
-    const __m128i bytes = load(data + at);
-    const __m128i lfs = _mm_cmpeq_epi8(bytes, lf);
-    masks.slash |= std::uint64_t{bitsOf(_mm_cmpeq_epi8(bytes, slash))} << at;
-    masks.stop |= std::uint64_t{bitsOf(_mm_or_si128(lfs, _mm_cmpeq_epi8(bytes, nul)))} << at;
-    if (bitsOf(lfs) != 0) break;
-  }
-  return masks;
-}
-
-std::uint32_t dotsIn(const char* data) {
+std::uint32_t dotsIn(const char* data, std::size_t /*length*/) {
   const __m128i dot = _mm_set1_epi8('.');
-  return bitsOf(_mm_cmpeq_epi8(load(data), dot)) | bitsOf(_mm_cmpeq_epi8(load(data + 16), dot))
-                                                       << 16;
+  const auto bits = [dot](const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, dot)));
+  };
+  return bits(data) | bits(data + 16) << 16;
+}
+
+#elif KAKOLINK_BYTE_SCAN_NEON
+
+const char* byteScanCode() { return "neon"; }
+
+std::uint32_t dotsIn(const char* data, std::size_t /*length*/) {
+  // Each byte keeps its own bit of its group of eight; pairwise additions
+  // fold the groups into the four bytes of the result.
+  const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t dot = vdupq_n_u8('.');
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+  const uint8x16_t a = vandq_u8(vceqq_u8(vld1q_u8(bytes), dot), weights);
+  const uint8x16_t b = vandq_u8(vceqq_u8(vld1q_u8(bytes + 16), dot), weights);
+  uint8x16_t sum = vpaddq_u8(a, b);
+  sum = vpaddq_u8(sum, sum);
+  sum = vpaddq_u8(sum, sum);
+  return vgetq_lane_u32(vreinterpretq_u32_u8(sum), 0);
 }
 
 #else
 
-ByteMasks scanWindow(const char* data) {
-  ByteMasks masks{0, 0};
-  for (std::size_t at = 0; at < kWindowBytes; ++at) {
-    const std::uint64_t bit = std::uint64_t{1} << at;
-    if (data[at] == '/') masks.slash |= bit;
-    if (data[at] == '\n' || data[at] == '\0') masks.stop |= bit;
-  }
-  return masks;
-}
+const char* byteScanCode() { return "portable"; }
 
-ByteMasks scanWindowToLf(const char* data) {
-  // One byte at a time, the chunk that holds the LF is finished too.
-  ByteMasks masks{0, 0};
-  bool seenLf = false;
-  for (std::size_t at = 0; at < kWindowBytes && !(seenLf && at % 16 == 0); ++at) {
-    const std::uint64_t bit = std::uint64_t{1} << at;
-    if (data[at] == '/') masks.slash |= bit;
-    if (data[at] == '\n' || data[at] == '\0') masks.stop |= bit;
-    seenLf = seenLf || data[at] == '\n';
-  }
-  return masks;
-}
-
-std::uint32_t dotsIn(const char* data) {
+std::uint32_t dotsIn(const char* data, std::size_t length) {
+  // Only the words that hold the text.
   std::uint32_t dots = 0;
-  for (std::size_t at = 0; at < kDotBytes; ++at) {
-    if (data[at] == '.') dots |= std::uint32_t{1} << at;
+  for (std::size_t part = 0; part < (length + 7) / 8; ++part) {
+    const std::uint64_t found = bytesEqual(loadTextOrder(data + 8 * part), '.');
+    dots |= static_cast<std::uint32_t>(highBitsInOrder(found)) << (8 * part);
   }
   return dots;
 }

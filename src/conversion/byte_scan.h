@@ -1,6 +1,6 @@
-// Finding the bytes a line is taken apart at, 64 bytes at a time: one pass
-// gives the field separators and the bytes that stop a line (its LF, or a
-// NUL that ends what the conversion sees).
+// Bits of bytes: the windows that the block index (block_index.h) marks
+// bytes in, and the one small scan the conversion makes of a field, for
+// the dots of a host.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 
 namespace kakolink {
 
-// Bytes of one window scanned at once.
+// Bytes of one window of a mask: one bit per byte, bit i for byte i.
 inline constexpr std::size_t kWindowBytes = 64;
 
 // The bits of the first n bytes of a window: all 64 from n = 64 on.
@@ -22,24 +22,15 @@ struct ByteMasks {
   std::uint64_t stop;   // '\n' or '\0'
 };
 
-// The masks of data[0, 64), which must all be readable; the caller ignores
-// the bits of bytes past the text it means.
-ByteMasks scanWindow(const char* data);
-
-// The masks of data[0, 64) as scanWindow gives them, but exact only up to
-// the end of the first 16-byte chunk that holds a '\n' (all of them when
-// none does); the bits after that chunk are 0. For finding where a line
-// ends, when most lines end soon. data[0, 64) must be readable.
-ByteMasks scanWindowToLf(const char* data);
-
 // Bytes dotsIn looks at.
 inline constexpr std::size_t kDotBytes = 32;
 
-// One bit per '.' in data[0, 32), which must all be readable: bit i stands
-// for byte i.
-std::uint32_t dotsIn(const char* data);
+// One bit per '.' in data[0, length), length at most 32: bit i stands for
+// byte i. The bits of bytes from `length` on are unspecified. data[0, 32)
+// must be readable, whatever `length` is.
+std::uint32_t dotsIn(const char* data, std::size_t length);
 
-// Which scan this build holds: "sse2" or "portable".
+// Which dot scan this build holds: "sse2", "neon" or "portable".
 const char* byteScanCode();
 
 }  // namespace kakolink

@@ -4,22 +4,17 @@
 #include <cstdint>
 #include <cstring>
 
-// The digit count is picked when the program is built. Sixteen bytes are
-// tested at once with SSE2 where the target has it. Elsewhere, eight are
-// tested as the bytes of one 64-bit word, first byte in the lowest place:
-// that is text order only on a little-endian machine, so the word code is
-// built there alone. Big-endian machines, and builds made with
-// KAKOLINK_PORTABLE, take one byte at a time. All count the same.
-#if defined(KAKOLINK_PORTABLE)
-#define KAKOLINK_DIGITS_SSE2 0
-#define KAKOLINK_DIGITS_SWAR 0
-#elif defined(__SSE2__) || defined(_M_X64)
+// The digit count is picked when the program is built: sixteen bytes are
+// tested at once with SSE2 where the target has it, and elsewhere (and in
+// builds made with KAKOLINK_PORTABLE) eight at once as the bytes of one
+// 64-bit word, read in text order on either byte order. Both count the
+// same.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(KAKOLINK_PORTABLE)
 #define KAKOLINK_DIGITS_SSE2 1
-#define KAKOLINK_DIGITS_SWAR 0
 #include <emmintrin.h>
 #else
 #define KAKOLINK_DIGITS_SSE2 0
-#define KAKOLINK_DIGITS_SWAR 1
+#include "conversion/word_bytes.h"
 #endif
 
 namespace kakolink {
@@ -47,7 +42,7 @@ namespace {
 // a digit: its high nibble is not 3, or its low nibble is above 9. Each
 // byte is worked out within itself (no sum reaches 0x100), so no carry
 // crosses into the next.
-[[maybe_unused]] std::uint64_t nonDigitBits(std::uint64_t word) {
+std::uint64_t nonDigitBits(std::uint64_t word) {
   constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0F;
   const std::uint64_t x = word ^ 0x3030303030303030;                  // digits become 0-9
   const std::uint64_t high = ((x >> 4) & kLowNibbles) + kLowNibbles;  // bit 4: high nibble != 0
@@ -55,29 +50,19 @@ namespace {
   return (high | low) & 0x1010101010101010;
 }
 
-// Leading digit bytes of the eight at `data`, on a little-endian machine.
-[[maybe_unused]] std::size_t digitsInWord(const char* data) {
-  std::uint64_t word;
-  std::memcpy(&word, data, sizeof word);
-  const std::uint64_t stops = nonDigitBits(word);
+// Leading digit bytes of the eight at `data`.
+std::size_t digitsInWord(const char* data) {
+  const std::uint64_t stops = nonDigitBits(loadTextOrder(data));
   return stops == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(stops)) / 8;
 }
 
-constexpr bool kEightDigitWords =
-    KAKOLINK_DIGITS_SWAR && std::endian::native == std::endian::little;
-
 }  // namespace
 
-const char* decimalCode() { return kEightDigitWords ? "swar" : "portable"; }
+const char* decimalCode() { return "swar"; }
 
 std::size_t countDigits(const char* data, std::size_t limit) {
-  std::size_t count = 0;
-  if constexpr (kEightDigitWords) {
-    count = digitsInWord(data);
-    if (count == 8) count += digitsInWord(data + 8);
-  } else {
-    while (count < kDigitWindow && static_cast<unsigned char>(data[count] - '0') <= 9) ++count;
-  }
+  std::size_t count = digitsInWord(data);
+  if (count == 8) count += digitsInWord(data + 8);
   return count < limit ? count : limit;
 }
 

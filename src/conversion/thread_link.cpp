@@ -11,7 +11,7 @@ TextSpan extractServerName(TextSpan host) {
   // The first field of the host split at dots: leading dots skipped, then
   // up to the next dot or the end.
   const std::uint64_t inHost = lowBits(host.length);
-  const std::uint64_t dots = dotsIn(host.data) & inHost;
+  const std::uint64_t dots = dotsIn(host.data, host.length) & inHost;
   const std::uint64_t labelBytes = ~dots & inHost;
   if (labelBytes == 0) return TextSpan{host.data + host.length, 0};
   const auto start = static_cast<std::size_t>(std::countr_zero(labelBytes));

@@ -7,10 +7,10 @@
 namespace kakolink {
 namespace {
 
-constexpr char kEndOfText = '\x1a';
-
-// Moves the unfinished bytes to the front and reads more after them. The
-// input ends at its first 0x1A byte as if the file ended there.
+// Moves the unfinished bytes to the front, reads more after them, and
+// indexes the block (stage 1): the unfinished bytes again, as they have
+// moved, and all that is new. The input ends at its first 0x1A byte as if
+// the file ended there.
 void refill(TextInput* input) {
   const std::size_t pending = input->end - input->begin;
   std::memmove(input->block, input->block + input->begin, pending);
@@ -19,46 +19,51 @@ void refill(TextInput* input) {
   const long count = input->read(input->source, input->block + pending, kInputFill - pending);
   if (count < 0) {
     input->failed = true;
-    return;
-  }
-  if (count == 0) {
+  } else if (count == 0) {
     input->atEnd = true;
-    return;
+  } else {
+    input->end += static_cast<std::size_t>(count);
   }
-  char* fresh = input->block + pending;
-  const void* stop = std::memchr(fresh, kEndOfText, static_cast<std::size_t>(count));
-  if (stop != nullptr) {
-    input->end = static_cast<std::size_t>(static_cast<const char*>(stop) - input->block);
+  const std::size_t words = (input->end + kWindowBytes - 1) / kWindowBytes;
+  const std::size_t endOfText = input->index(input->block, words, input->slash, input->stop);
+  if (endOfText < input->end) {
+    input->end = endOfText;
     input->atEnd = true;
-    return;
   }
-  input->end += static_cast<std::size_t>(count);
+}
+
+// The masks of the 64 bytes from block[at], from the index.
+ByteMasks masksAt(const TextInput* input, std::size_t at) {
+  return ByteMasks{bitsAt(input->slash, at), bitsAt(input->stop, at)};
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Finds the next piece in the raw bytes data[0, available), which have
-// kPieceSlack readable bytes after them; `atEnd` says that no byte follows
-// them, `failed` that none will come because reading failed. Returns the
-// count of raw bytes the piece takes up, or 0 when more bytes are needed to
-// tell. A CR dropped before its LF is overwritten in place.
-std::size_t splitPiece(char* data, std::size_t available, bool atEnd, bool failed, Piece* piece) {
+// Finds the next piece in the raw bytes block[begin, end), which have
+// kPieceSlack readable bytes after them, from their marks in the index
+// (stage 2). Returns the count of raw bytes the piece takes up, or 0 when
+// more bytes are needed to tell. A CR dropped before its LF is
+// overwritten in place.
+std::size_t splitPiece(TextInput* input, Piece* piece) {
+  char* const data = input->block + input->begin;
+  const std::size_t available = input->end - input->begin;
+  const bool atEnd = input->atEnd;
+  const bool failed = input->failed;
   // One byte past the longest piece shows whether its last CR is dropped,
-  // and what comes after a full piece: the LF is looked for in two windows.
-  // The second is scanned only as far as the chunk that holds the LF: the
-  // piece ends there, and most longer lines end soon after 64 bytes.
-  // The first LF is the first stop that is not a NUL.
+  // and what comes after a full piece: the LF is looked for in two windows,
+  // the second only when the first has none. The first LF is the first
+  // stop that is not a NUL.
   const auto firstLf = [data](std::uint64_t stops, std::size_t at) {
     while (stops != 0 && data[at + static_cast<std::size_t>(std::countr_zero(stops))] != '\n') {
       stops &= stops - 1;
     }
     return stops == 0 ? 2 * kWindowBytes : at + static_cast<std::size_t>(std::countr_zero(stops));
   };
-  const ByteMasks first = scanWindow(data);
+  const ByteMasks first = masksAt(input, input->begin);
   ByteMasks second{0, 0};
   std::size_t lf = firstLf(first.stop & lowBits(available), 0);  // 128: none in the windows
   if (lf == 2 * kWindowBytes && available > kWindowBytes) {
-    second = scanWindowToLf(data + kWindowBytes);
+    second = masksAt(input, input->begin + kWindowBytes);
     lf = firstLf(second.stop & lowBits(available - kWindowBytes), kWindowBytes);
   }
   std::size_t length = 0;
@@ -98,18 +103,19 @@ std::size_t splitPiece(char* data, std::size_t available, bool atEnd, bool faile
 void initTextInput(TextInput* input, ReadFunction read, void* source) {
   input->read = read;
   input->source = source;
+  input->index = blockIndexer().index;
   input->begin = 0;
   input->end = 0;
   input->atEnd = false;
   input->failed = false;
+  std::memset(input->slash, 0, sizeof input->slash);
+  std::memset(input->stop, 0, sizeof input->stop);
   std::memset(input->block + kInputFill, 0, kPieceSlack);
 }
 
 bool readPiece(TextInput* input, Piece* piece) {
   for (;;) {
-    char* data = input->block + input->begin;
-    const std::size_t taken =
-        splitPiece(data, input->end - input->begin, input->atEnd, input->failed, piece);
+    const std::size_t taken = splitPiece(input, piece);
     if (taken > 0) {
       input->begin += taken;
       return true;

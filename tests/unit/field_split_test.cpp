@@ -101,43 +101,24 @@ TEST(FieldWalk, SkipPassesOverOneField) {
   }
 }
 
-// The masks of one scan against the bytes, for every byte value at every
-// place of a window, and the dots of a host.
-TEST(ByteScan, AgreesWithOneByteAtATime) {
+// The dots of a host against the bytes, for every byte value at every
+// place.
+TEST(ByteScan, DotsAgreeWithOneByteAtATime) {
   RecordProperty("code", byteScanCode());
-  std::printf("byte scan under test: %s\n", byteScanCode());
+  std::printf("dot scan under test: %s\n", byteScanCode());
   std::mt19937 random(7);
-  const char often[] = {'/', '.', '\n', '\0', 'a', 'b'};
+  const char often[] = {'.', '/', 'a', '\0', '\xae'};  // 0xAE: '.' with the high bit
   for (unsigned round = 0; round < 2000; ++round) {
-    char window[kWindowBytes];
+    char window[kDotBytes];
     for (char& c : window) {
       c = round < 1000 ? often[random() % sizeof often] : static_cast<char>(random());
     }
-    window[round % kWindowBytes] = static_cast<char>(round % 256);
-    const ByteMasks masks = scanWindow(window);
-    const std::uint32_t dots = dotsIn(window);
-    // The scan that stops after the chunk of the first LF agrees up to it
-    // and has no bits after it.
-    const ByteMasks toLf = scanWindowToLf(window);
-    std::size_t exact = kWindowBytes;
-    for (std::size_t i = 0; i < kWindowBytes; ++i) {
-      if (window[i] == '\n') {
-        exact = (i / 16 + 1) * 16;
-        break;
-      }
-    }
-    const std::uint64_t kept =
-        exact == kWindowBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << exact) - 1;
-    ASSERT_EQ(toLf.slash, masks.slash & kept) << "round " << round;
-    ASSERT_EQ(toLf.stop, masks.stop & kept) << "round " << round;
-    for (unsigned i = 0; i < kWindowBytes; ++i) {
-      const bool slash = (masks.slash >> i & 1) != 0;
-      const bool stop = (masks.stop >> i & 1) != 0;
-      ASSERT_EQ(slash, window[i] == '/') << "round " << round << " byte " << i;
-      ASSERT_EQ(stop, window[i] == '\n' || window[i] == '\0') << "round " << round << " byte " << i;
-      if (i < kDotBytes) {
-        ASSERT_EQ((dots >> i & 1) != 0, window[i] == '.') << "round " << round << " byte " << i;
-      }
+    window[round % kDotBytes] = static_cast<char>(round % 256);
+    const std::size_t length = round % (kDotBytes + 1);
+    const std::uint32_t dots = dotsIn(window, length);
+    for (unsigned i = 0; i < length; ++i) {
+      ASSERT_EQ((dots >> i & 1) != 0, window[i] == '.')
+          << "round " << round << " byte " << i << " of " << length;
     }
   }
 }

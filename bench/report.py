@@ -1,0 +1,209 @@
+"""Writing the benchmark's results: docs/benchmarks.md and the scaling plot
+(build/bench-quick/ for a quick run), with each target and whether this
+run met it.
+"""
+import os
+import re
+import subprocess
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FLOOR = "I/O floor (cat)"
+
+
+def plot(docs, names, scaling):
+    data = os.path.join(docs, "benchmark-scaling.dat")
+    with open(data, "w") as f:
+        f.write("# lines " + " ".join('"%s s" "%s KiB"' % (n, n) for n in names) + "\n")
+        for row in scaling:
+            f.write("%d %s\n" % (row["size"], " ".join(
+                "%.6f %d" % (row["times"][n], row["memory"][n]) for n in names)))
+    svg = os.path.join(docs, "benchmark-scaling.svg")
+    script = """set terminal svg size 960,420 dynamic font 'sans,11'
+set output '%s'
+set multiplot layout 1,2
+set logscale xy
+set key top left
+set grid
+set xlabel 'input lines'
+set ylabel 'median wall time (s)'
+set title 'Time'
+plot %s
+unset logscale y
+set logscale x
+set ylabel 'peak RSS (KiB)'
+set title 'Peak memory'
+set yrange [0:*]
+plot %s
+unset multiplot
+""" % (svg,
+       ", ".join("'%s' using 1:%d with linespoints title '%s'" % (data, 2 + 2 * i, n)
+                 for i, n in enumerate(names)),
+       ", ".join("'%s' using 1:%d with linespoints title '%s'" % (data, 3 + 2 * i, n)
+                 for i, n in enumerate(names)))
+    subprocess.run(["gnuplot"], input=script, text=True, check=True)
+
+
+def cpu_name():
+    with open("/proc/cpuinfo") as f:
+        match = re.search(r"model name\s*:\s*(.*)", f.read())
+    return match.group(1) if match else "unknown"
+
+
+def targets(r):
+    """(target, measured, met) for each target of the benchmark."""
+    counts = r["instructions"]
+    checks = []
+    for label, limit in [("x86-64, block index chosen at start-up", 200),
+                         ("x86-64, SSE2 pinned", 260),
+                         ("ARM64 (NEON)", 300),
+                         ("s390x, big-endian (word at a time)", 600),
+                         ("x86-64, portable code", 600)]:
+        if label in counts:
+            value = counts[label][0]
+            checks.append(("%s: at most %d instructions per line" % (label, limit), "%.0f" % value,
+                           value <= limit))
+    floor_pair, mawk_pair, hostile_pair = r["floor"], r["mawk"], r["hostile"]
+    startup = r["startup"]
+    checks += [
+        ("CPU time at most 1.3 times the floor's, paired", "%.2f times" % floor_pair["cpu"],
+         floor_pair["cpu"] <= 1.3),
+        ("wall time at most 1.2 times the floor's, paired", "%.2f times" % floor_pair["wall"],
+         floor_pair["wall"] <= 1.2),
+        ("CPU time at most 1/15 of mawk's", "1/%.1f" % (1 / mawk_pair["cpu"]),
+         mawk_pair["cpu"] <= 1 / 15),
+        ("hostile file CPU at most 1.5 times the benchmark file's",
+         "%.2f times" % hostile_pair["cpu"], hostile_pair["cpu"] <= 1.5),
+        ("peak RSS at most 4 MiB at every size", "%.1f MiB" % (r["peak"] / 1024),
+         r["peak"] <= 4096),
+        ("one-line input at most 1.5 times /bin/true",
+         "%.2f times" % (startup["kakolink"] / startup["/bin/true"]),
+         startup["kakolink"] <= 1.5 * startup["/bin/true"]),
+    ]
+    return checks
+
+
+def write(r, quick):
+    """Writes the report of the results `r` (see run.py) and prints it."""
+    docs = os.path.join(ROOT, "build", "bench-quick") if quick else os.path.join(ROOT, "docs")
+    os.makedirs(docs, exist_ok=True)
+    times, cpu_times, memory = r["times"], r["cpu_times"], r["memory"]
+    names = list(times)
+    plot(docs, names, r["scaling"])
+    floor = times[FLOOR]
+    table = "\n".join("| %s | %.3f | %.2f | %.3f | %.3f | %.1f |" % (
+        n, times[n], times[n] / floor, cpu_times[n][0], cpu_times[n][1], memory[n] / 1024)
+        for n in names)
+    count_table = "\n".join("| %s | %.0f | %s |" % (label, value, how)
+                            for label, (value, how) in r["instructions"].items())
+    scale_table = "\n".join("| %s | %s | %.2f | %.2f |" % (
+        "{:,}".format(row["size"]),
+        " | ".join("%.4f s / %.1f MiB" % (row["times"][n], row["memory"][n] / 1024) for n in names),
+        row["pair"]["cpu"], row["pair"]["wall"]) for row in r["scaling"])
+    target_table = "\n".join("| %s | %s | %s |" % (name, value, "yes" if ok else "no")
+                             for name, value, ok in targets(r))
+    fresh_times, fresh_cpu = r["fresh"]
+    fresh_table = "\n".join("| %s | %.3f | %.3f | %.3f | %.3f |" % (
+        n, times[n], fresh_times[n], fresh_cpu[n][0], fresh_cpu[n][1]) for n in fresh_times)
+    fresh_floor = fresh_times[FLOOR]
+    lines = r["lines"]
+    per_line_ns = (cpu_times["kakolink"][0] - cpu_times[FLOOR][0]) / lines * 1e9
+    startup = r["startup"]
+    floor_pair, mawk_pair = r["floor"], r["mawk"]
+    report = f"""# Benchmarks
+
+Made by `bench/run.sh`{" --quick" if quick else ""} on {cpu_name()} ({os.cpu_count()} cores), one run of every
+comparison below. Times are medians of hyperfine runs; peak memory is the
+maximum resident set size from `/usr/bin/time`. The block index that
+kakolink chose at start-up on this machine: {r["indexer"]}.
+
+## Conversion of {lines:,} lines
+
+Input: {r["in_mb"]:.0f} MB of CR LF lines `https://<server><n>.bbs.example/test/read.cgi/<board>/<key>/`
+(about 95% ten-digit keys, some nine-digit keys starting with 9, a few odd
+keys and blank lines), made by `bench/make_input.py`. Output: {r["out_mb"]:.0f} MB.
+The peers write the very same bytes (the benchmark checks this first).
+
+| command | median time (s) | ratio to the floor | user (s) | system (s) | peak RSS (MiB) |
+|---|---|---|---|---|---|
+{table}
+
+- The floor is what it costs only to read the input and write the output:
+  `cat uho.txt > /dev/null; cat expected.txt > yaranaika.txt`.
+- User and system times are hyperfine's means; wall time beyond their sum
+  is time the process waits, mostly for the file system to let go of the
+  output file of the run before, which every run empties (see "Where the
+  time goes").
+- kakolink against mawk: {times["mawk"] / times["kakolink"]:.1f} times faster.
+- One-line input: kakolink {startup["kakolink"] * 1000:.2f} ms, `/bin/true` {startup["/bin/true"] * 1000:.2f} ms (ratio {startup["kakolink"] / startup["/bin/true"]:.2f}).
+- 300 MB with no line break (one warning per 127-character piece): peak RSS
+  {r["flat_kib"] / 1024:.1f} MiB.
+
+## Instructions per line, on every processor
+
+| build | instructions per benchmark line | counted by |
+|---|---|---|
+{count_table}
+
+- Each count is the difference between a whole run on 4,001 benchmark
+  lines and one on a single line, divided by 4,000: start-up and exit
+  cancel out. The cross builds run under qemu-user, single-stepped, which
+  logs one line per instruction executed (`bench/instructions.py`); on
+  x86-64 that way agrees with callgrind within 2%.
+- The x86-64 build chooses its block index at start-up; pinned to SSE2 it
+  is the `x86-sse2` preset. The portable build is the `portable` preset,
+  the code that s390x runs too.
+
+## Targets
+
+| target | measured | met |
+|---|---|---|
+{target_table}
+
+- Ratios to the floor and to mawk come from runs in alternation (kakolink,
+  the other, kakolink, ...) after a warm-up pair, {r["pairs"]} pairs against the
+  floor: the median of the pairwise ratios, so that the machine's drift
+  cancels. CPU time is user plus system time from `wait4`, waited-for
+  children included. kakolink's median CPU time: {floor_pair["cpu_a"]:.3f} s; the floor's:
+  {floor_pair["cpu_b"]:.3f} s; mawk's: {mawk_pair["cpu_b"]:.3f} s.
+- The hostile file (`bench/make_hostile.py`, the size of the benchmark
+  file): odd fields, overlong hosts and boards, keys out of range, lines of
+  several pieces, NULs, lone CRs and binary noise; its CPU time against the
+  benchmark file's, paired the same way.
+
+## Where the time goes
+
+| command | time (s), emptying the output of the run before | time (s), into a new file | user (s) | system (s) |
+|---|---|---|---|---|
+{fresh_table}
+
+- Every timed run empties the {r["out_mb"]:.0f} MB output of the run before it, and the
+  file system writes the emptied and rewritten file back when it is
+  closed: here that adds {times["kakolink"] - fresh_times["kakolink"]:.3f} s to kakolink and {floor - fresh_floor:.3f} s to the floor. Into
+  a new file the floor takes {fresh_floor:.3f} s and kakolink {fresh_times["kakolink"] / fresh_floor:.2f} times that.
+- What kakolink spends beyond the floor is its own user time: reading
+  pieces, converting and building records, about {per_line_ns:.0f} ns per line.
+  Reading is in two stages: each block read from the file is indexed in
+  one vector pass (`block_index.cpp`: every '/', LF and NUL as a bit, and
+  the first 0x1A), then pieces and fields are cut from those bits
+  (`text_input.cpp`, `field_split.h`) without scanning the bytes again;
+  fields are spans of the read buffer, and the directories are copies of
+  the key's leading digits.
+- The program runs on one thread. Writing the output on a second thread
+  was tried and measured slower here: each output block then has to move
+  between the cores' caches, which costs the converting thread more than
+  the write system calls it hands over.
+
+## Scaling
+
+![time and peak memory against input size](benchmark-scaling.svg)
+
+| lines | {" | ".join(names)} | kakolink CPU / floor, paired | kakolink wall / floor, paired |
+|---|{"---|" * len(names)}---|---|
+{scale_table}
+
+- The paired ratios at each size come from kakolink and the floor in
+  alternation, as for the targets.
+"""
+    with open(os.path.join(docs, "benchmarks.md"), "w") as f:
+        f.write(report)
+    print(report)

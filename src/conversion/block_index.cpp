@@ -1,0 +1,191 @@
+#include "conversion/block_index.h"
+
+#include <cstring>
+
+#include "conversion/word_bytes.h"
+
+// The vector pass is picked when the program is built: SSE2 on x86-64,
+// NEON on ARM64, and the portable word pass elsewhere and in builds made
+// with KAKOLINK_PORTABLE. The AVX2 pass (block_index_avx2.cpp) is built
+// beside SSE2 where the compiler can target it (KAKOLINK_INDEX_AVX2) and
+// is chosen at start-up where the processor has it, unless the build pins
+// SSE2 (KAKOLINK_PIN_SSE2).
+#ifndef KAKOLINK_INDEX_AVX2
+#define KAKOLINK_INDEX_AVX2 0
+#endif
+#if defined(KAKOLINK_PORTABLE)
+#define KAKOLINK_INDEX_SSE2 0
+#define KAKOLINK_INDEX_NEON 0
+#elif defined(__SSE2__) || defined(_M_X64)
+#define KAKOLINK_INDEX_SSE2 1
+#define KAKOLINK_INDEX_NEON 0
+#include <emmintrin.h>
+#elif defined(__aarch64__) || defined(_M_ARM64)
+#define KAKOLINK_INDEX_SSE2 0
+#define KAKOLINK_INDEX_NEON 1
+#include <arm_neon.h>
+#else
+#define KAKOLINK_INDEX_SSE2 0
+#define KAKOLINK_INDEX_NEON 0
+#endif
+
+namespace kakolink {
+
+#if KAKOLINK_INDEX_AVX2
+std::size_t indexBlockAvx2(const char* data, std::size_t words, std::uint64_t* slash,
+                           std::uint64_t* stop);
+#endif
+
+namespace {
+
+constexpr char kEndOfText = '\x1a';
+
+// Where the first 0x1A of data[0, length) is, once a pass has seen that
+// there is one: that is rare, and the input ends there.
+std::size_t endOfText(const char* data, std::size_t length) {
+  const void* found = std::memchr(data, kEndOfText, length);
+  return found == nullptr ? length
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+}
+
+// Eight bytes at a time, each 64-bit word read in text order whatever the
+// machine's byte order (see word_bytes.h).
+std::size_t indexBlockPortable(const char* data, std::size_t words, std::uint64_t* slash,
+                               std::uint64_t* stop) {
+  std::uint64_t ends = 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t slashes[8];
+    std::uint64_t stops[8];
+    for (std::size_t part = 0; part < 8; ++part) {
+      const std::uint64_t bytes = loadTextOrder(data + kWindowBytes * w + 8 * part);
+      slashes[part] = bytesEqual(bytes, '/');
+      stops[part] = bytesEqual(bytes, '\n') | zeroBytes(bytes);
+      // Whether any byte is 0x1A: exact about that, though not about which.
+      const std::uint64_t endBytes = bytes ^ (kEveryByte * kEndOfText);
+      ends |= (endBytes - kEveryByte) & ~endBytes;
+    }
+    slash[w] = highBitsOfEight(slashes);
+    stop[w] = highBitsOfEight(stops);
+  }
+  ends &= ~kLowSevenBits;
+  return ends == 0 ? kWindowBytes * words : endOfText(data, kWindowBytes * words);
+}
+
+#if KAKOLINK_INDEX_SSE2
+
+std::size_t indexBlockSse2(const char* data, std::size_t words, std::uint64_t* slash,
+                           std::uint64_t* stop) {
+  const __m128i slashByte = _mm_set1_epi8('/');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i endByte = _mm_set1_epi8(kEndOfText);
+  __m128i ends = _mm_setzero_si128();
+  for (std::size_t w = 0; w < words; ++w) {
+    // Two halves of 32 bytes, each assembled in 32 bits, then joined.
+    std::uint32_t slashes[2];
+    std::uint32_t stops[2];
+    for (std::size_t half = 0; half < 2; ++half) {
+      const char* at = data + kWindowBytes * w + 32 * half;
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+      const auto bits = [](__m128i matches) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(matches));
+      };
+      slashes[half] = bits(_mm_cmpeq_epi8(a, slashByte)) | bits(_mm_cmpeq_epi8(b, slashByte)) << 16;
+      stops[half] = bits(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, nul))) |
+                    bits(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, nul))) << 16;
+      ends = _mm_or_si128(ends, _mm_or_si128(_mm_cmpeq_epi8(a, endByte), _mm_cmpeq_epi8(b, endByte)));
+    }
+    slash[w] = slashes[0] | std::uint64_t{slashes[1]} << 32;
+    stop[w] = stops[0] | std::uint64_t{stops[1]} << 32;
+  }
+  return _mm_movemask_epi8(ends) == 0 ? kWindowBytes * words
+                                      : endOfText(data, kWindowBytes * words);
+}
+
+#endif
+
+#if KAKOLINK_INDEX_NEON
+
+// One bit per byte of four vectors of 0x00/0xFF bytes, byte i of `c0` in
+// bit i: each byte keeps its own bit of its group of eight, and pairwise
+// additions fold the groups into bytes.
+std::uint64_t bitsOf(uint8x16_t c0, uint8x16_t c1, uint8x16_t c2, uint8x16_t c3) {
+  const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  uint8x16_t sum0 = vpaddq_u8(vandq_u8(c0, weights), vandq_u8(c1, weights));
+  const uint8x16_t sum1 = vpaddq_u8(vandq_u8(c2, weights), vandq_u8(c3, weights));
+  sum0 = vpaddq_u8(sum0, sum1);
+  sum0 = vpaddq_u8(sum0, sum0);
+  return vgetq_lane_u64(vreinterpretq_u64_u8(sum0), 0);
+}
+
+std::size_t indexBlockNeon(const char* data, std::size_t words, std::uint64_t* slash,
+                           std::uint64_t* stop) {
+  const uint8x16_t slashByte = vdupq_n_u8('/');
+  const uint8x16_t lf = vdupq_n_u8('\n');
+  const uint8x16_t endByte = vdupq_n_u8(kEndOfText);
+  uint8x16_t ends = vdupq_n_u8(0);
+  for (std::size_t w = 0; w < words; ++w) {
+    const auto* at = reinterpret_cast<const std::uint8_t*>(data + kWindowBytes * w);
+    const uint8x16_t b0 = vld1q_u8(at);
+    const uint8x16_t b1 = vld1q_u8(at + 16);
+    const uint8x16_t b2 = vld1q_u8(at + 32);
+    const uint8x16_t b3 = vld1q_u8(at + 48);
+    slash[w] = bitsOf(vceqq_u8(b0, slashByte), vceqq_u8(b1, slashByte), vceqq_u8(b2, slashByte),
+                      vceqq_u8(b3, slashByte));
+    // A byte stops a line when it is LF or zero.
+    const auto stops = [lf](uint8x16_t b) { return vorrq_u8(vceqq_u8(b, lf), vceqzq_u8(b)); };
+    stop[w] = bitsOf(stops(b0), stops(b1), stops(b2), stops(b3));
+    ends = vorrq_u8(ends, vorrq_u8(vorrq_u8(vceqq_u8(b0, endByte), vceqq_u8(b1, endByte)),
+                                   vorrq_u8(vceqq_u8(b2, endByte), vceqq_u8(b3, endByte))));
+  }
+  return vmaxvq_u8(ends) == 0 ? kWindowBytes * words : endOfText(data, kWindowBytes * words);
+}
+
+#endif
+
+// The vector pass the program was built with, before any choice at
+// start-up.
+constexpr BlockIndexer kBuilt =
+#if KAKOLINK_INDEX_SSE2
+    {"sse2", indexBlockSse2};
+#elif KAKOLINK_INDEX_NEON
+    {"neon", indexBlockNeon};
+#else
+    {"portable", indexBlockPortable};
+#endif
+
+#if KAKOLINK_INDEX_AVX2
+constexpr BlockIndexer kAvx2 = {"avx2", indexBlockAvx2};
+
+bool machineHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+#endif
+
+BlockIndexer chooseIndexer() {
+#if KAKOLINK_INDEX_AVX2 && !defined(KAKOLINK_PIN_SSE2)
+  if (machineHasAvx2()) return kAvx2;
+#endif
+  return kBuilt;
+}
+
+}  // namespace
+
+const BlockIndexer& blockIndexer() {
+  static const BlockIndexer chosen = chooseIndexer();
+  return chosen;
+}
+
+std::size_t builtIndexers(BuiltIndexer (&out)[kMaxIndexers]) {
+  std::size_t count = 0;
+  out[count++] = BuiltIndexer{{"portable", indexBlockPortable}, true};
+  if (kBuilt.index != indexBlockPortable) out[count++] = BuiltIndexer{kBuilt, true};
+#if KAKOLINK_INDEX_AVX2
+  out[count++] = BuiltIndexer{kAvx2, machineHasAvx2()};
+#endif
+  return count;
+}
+
+}  // namespace kakolink

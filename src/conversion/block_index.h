@@ -1,0 +1,56 @@
+// Stage 1 of reading: one pass over a whole block of input marks, one bit
+// per byte, the bytes that pieces and fields are cut at: '/' and the bytes
+// that stop a line (LF, and NUL, which ends what the conversion sees). It
+// also finds the first 0x1A, where the input ends. Stage 2 (the reader in
+// text_input.cpp, the field walk in field_split.h) cuts pieces and fields
+// from these bits without looking at the bytes again.
+//
+// The pass is the fastest the processor has: picked when the program is
+// built (SSE2 on x86-64, NEON on ARM64, eight bytes in a 64-bit word
+// elsewhere), and on x86-64 once more at start-up (AVX2 where the processor
+// has it). Every implementation marks the same bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "conversion/byte_scan.h"
+
+namespace kakolink {
+
+// Marks data[0, 64 * words), which must all be readable: bit i of slash[w]
+// and of stop[w] stands for byte 64 * w + i, set in slash[w] for '/' and in
+// stop[w] for '\n' or '\0'. Returns the offset of the first 0x1A byte
+// there, or 64 * words when there is none.
+using IndexBlockFunction = std::size_t (*)(const char* data, std::size_t words,
+                                           std::uint64_t* slash, std::uint64_t* stop);
+
+struct BlockIndexer {
+  const char* name;  // "avx2", "sse2", "neon" or "portable"
+  IndexBlockFunction index;
+};
+
+// The 64 bits of bytes at, at + 1, ... at + 63 from an index in the form
+// IndexBlockFunction gives: two words joined.
+inline std::uint64_t bitsAt(const std::uint64_t* bits, std::size_t at) {
+  const std::size_t word = at / kWindowBytes;
+  const std::size_t shift = at % kWindowBytes;
+  // In two steps, so that a shift of 0 is no shift by 64.
+  return bits[word] >> shift | (bits[word + 1] << 1) << (kWindowBytes - 1 - shift);
+}
+
+// The indexer this program uses on this machine, chosen once, the first
+// time it is asked for.
+const BlockIndexer& blockIndexer();
+
+// Every indexer built into this program, the portable one first, and
+// whether this machine can run each: for tests that hold them all against
+// the portable one.
+struct BuiltIndexer {
+  BlockIndexer indexer;
+  bool runsHere;
+};
+inline constexpr std::size_t kMaxIndexers = 3;
+std::size_t builtIndexers(BuiltIndexer (&out)[kMaxIndexers]);
+
+}  // namespace kakolink

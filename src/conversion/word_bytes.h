@@ -1,0 +1,63 @@
+// Eight bytes at once in a 64-bit word, in plain C++: the portable
+// counterpart of the vector scans. A word is always read in text order,
+// its first byte in the lowest place, so every result below is the same on
+// little- and big-endian machines.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace kakolink {
+
+inline constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7F;
+inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// The eight bytes at `data`, the first in the lowest place.
+inline std::uint64_t loadTextOrder(const char* data) {
+  std::uint64_t word;
+  std::memcpy(&word, data, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    // Compilers turn this into the machine's byte-reversing load.
+    word = (word & 0x00FF00FF00FF00FF) << 8 | (word >> 8 & 0x00FF00FF00FF00FF);
+    word = (word & 0x0000FFFF0000FFFF) << 16 | (word >> 16 & 0x0000FFFF0000FFFF);
+    word = word << 32 | word >> 32;
+  }
+  return word;
+}
+
+// The high bit of each byte of `word` that is zero, and no other bit: no
+// carry crosses from one byte into the next.
+inline std::uint64_t zeroBytes(std::uint64_t word) {
+  return ~(((word & kLowSevenBits) + kLowSevenBits) | word | kLowSevenBits);
+}
+
+// The high bit of each byte of `word` that is `c`.
+inline std::uint64_t bytesEqual(std::uint64_t word, char c) {
+  return zeroBytes(word ^ (kEveryByte * static_cast<unsigned char>(c)));
+}
+
+// The eight high bits of `highBits` (bits 7, 15, ..., 63, nothing else) as
+// bits 0 to 7, byte i's in bit i. The multiplier moves byte i's bit to bit
+// 56 + i; no two products meet, so nothing carries.
+inline std::uint64_t highBitsInOrder(std::uint64_t highBits) {
+  return (highBits >> 7) * 0x0102040810204080 >> 56;
+}
+
+// The high bits of eight words gathered into one bit per byte: highBits[k]
+// holds bits 7, 15, ..., 63 only, for the eight bytes of word k, and bit
+// 8k + i of the result is bit 8i + 7 of highBits[k]. The words are laid
+// side by side, bit k of each byte for word k, and that 8-by-8 matrix of
+// bits is transposed in three steps of swaps.
+inline std::uint64_t highBitsOfEight(const std::uint64_t (&highBits)[8]) {
+  std::uint64_t x = 0;
+  for (unsigned k = 0; k < 8; ++k) x |= highBits[k] >> (7 - k);
+  std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AA;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCC;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0;
+  return x ^ t ^ (t << 28);
+}
+
+}  // namespace kakolink
