@@ -94,7 +94,8 @@ std::size_t indexBlockSse2(const char* data, std::size_t words, std::uint64_t* s
       slashes[half] = bits(_mm_cmpeq_epi8(a, slashByte)) | bits(_mm_cmpeq_epi8(b, slashByte)) << 16;
       stops[half] = bits(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, nul))) |
                     bits(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, nul))) << 16;
-      ends = _mm_or_si128(ends, _mm_or_si128(_mm_cmpeq_epi8(a, endByte), _mm_cmpeq_epi8(b, endByte)));
+      ends =
+          _mm_or_si128(ends, _mm_or_si128(_mm_cmpeq_epi8(a, endByte), _mm_cmpeq_epi8(b, endByte)));
     }
     slash[w] = slashes[0] | std::uint64_t{slashes[1]} << 32;
     stop[w] = stops[0] | std::uint64_t{stops[1]} << 32;

@@ -24,12 +24,12 @@ std::size_t indexBlockAvx2(const char* data, std::size_t words, std::uint64_t* s
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
     slash[w] = bits(_mm256_cmpeq_epi8(a, slashByte)) |
                std::uint64_t{bits(_mm256_cmpeq_epi8(b, slashByte))} << 32;
-    stop[w] = bits(_mm256_or_si256(_mm256_cmpeq_epi8(a, lf), _mm256_cmpeq_epi8(a, nul))) |
-              std::uint64_t{bits(_mm256_or_si256(_mm256_cmpeq_epi8(b, lf),
-                                                 _mm256_cmpeq_epi8(b, nul)))}
-                  << 32;
-    ends = _mm256_or_si256(ends, _mm256_or_si256(_mm256_cmpeq_epi8(a, endByte),
-                                                 _mm256_cmpeq_epi8(b, endByte)));
+    stop[w] =
+        bits(_mm256_or_si256(_mm256_cmpeq_epi8(a, lf), _mm256_cmpeq_epi8(a, nul))) |
+        std::uint64_t{bits(_mm256_or_si256(_mm256_cmpeq_epi8(b, lf), _mm256_cmpeq_epi8(b, nul)))}
+            << 32;
+    ends = _mm256_or_si256(
+        ends, _mm256_or_si256(_mm256_cmpeq_epi8(a, endByte), _mm256_cmpeq_epi8(b, endByte)));
   }
   const std::size_t length = kWindowBytes * words;
   if (_mm256_testz_si256(ends, ends) != 0) return length;

@@ -18,10 +18,14 @@ inline std::uint64_t loadTextOrder(const char* data) {
   std::uint64_t word;
   std::memcpy(&word, data, sizeof word);
   if constexpr (std::endian::native == std::endian::big) {
-    // Compilers turn this into the machine's byte-reversing load.
+#if defined(__GNUC__)
+    // The machine's byte-reversing load.
+    word = __builtin_bswap64(word);
+#else
     word = (word & 0x00FF00FF00FF00FF) << 8 | (word >> 8 & 0x00FF00FF00FF00FF);
     word = (word & 0x0000FFFF0000FFFF) << 16 | (word >> 16 & 0x0000FFFF0000FFFF);
     word = word << 32 | word >> 32;
+#endif
   }
   return word;
 }

@@ -32,8 +32,8 @@ Marks modelMarks(const std::string& block) {
 Marks indexed(const BlockIndexer& indexer, const std::string& block) {
   Marks marks{std::vector<std::uint64_t>(block.size() / kWindowBytes),
               std::vector<std::uint64_t>(block.size() / kWindowBytes), 0};
-  marks.endOfText =
-      indexer.index(block.data(), block.size() / kWindowBytes, marks.slash.data(), marks.stop.data());
+  marks.endOfText = indexer.index(block.data(), block.size() / kWindowBytes, marks.slash.data(),
+                                  marks.stop.data());
   return marks;
 }
 
@@ -65,11 +65,11 @@ TEST(BlockIndex, Table) {
   const std::string x63(63, 'x');
   const std::string rows[] = {
       "",
-      "/\n\0\x1a",  // one of each, the end of text last
+      std::string("/\n\0\x1a", 4),  // one of each, the end of text last
       std::string("a/b\nc\0d", 7),
-      x63 + "/",     // the last byte of a window
+      x63 + "/",        // the last byte of a window
       x63 + "/" + "/",  // and the first of the next
-      "\x1a" "/",    // the end of text first: the bytes after it are still marked
+      "\x1a/",          // the end of text first: the bytes after it are still marked
       std::string(64, '/') + std::string(64, '\n') + std::string(64, '\0'),
       x63 + "\x1a",
       std::string("\xaf\x8a\x80\x2f\xff\x0a\x1b\x19", 8),  // neighbours of the marked bytes
