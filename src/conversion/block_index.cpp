@@ -172,12 +172,13 @@ BlockIndexer chooseIndexer() {
   return kBuilt;
 }
 
+// Chosen once, when the program starts: before main, so that no guard of
+// a first call (and no C++ runtime library for it) is needed.
+const BlockIndexer gChosenIndexer = chooseIndexer();
+
 }  // namespace
 
-const BlockIndexer& blockIndexer() {
-  static const BlockIndexer chosen = chooseIndexer();
-  return chosen;
-}
+const BlockIndexer& blockIndexer() { return gChosenIndexer; }
 
 std::size_t builtIndexers(BuiltIndexer (&out)[kMaxIndexers]) {
   std::size_t count = 0;

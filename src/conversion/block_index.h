@@ -39,8 +39,8 @@ inline std::uint64_t bitsAt(const std::uint64_t* bits, std::size_t at) {
   return bits[word] >> shift | (bits[word + 1] << 1) << (kWindowBytes - 1 - shift);
 }
 
-// The indexer this program uses on this machine, chosen once, the first
-// time it is asked for.
+// The indexer this program uses on this machine, chosen once, when the
+// program starts.
 const BlockIndexer& blockIndexer();
 
 // Every indexer built into this program, the portable one first, and
