@@ -28,6 +28,17 @@ std::size_t skipWhiteSpace(const char* data, std::size_t length) {
   return i;
 }
 
+// Whether ten digits are at most the largest key, 2147483647. Same
+// length, so text order is number order; most keys differ from it in
+// their first or second digit.
+bool withinKeyRange(const char* digits) {
+  constexpr char kLargestKey[] = "2147483647";
+  for (std::size_t i = 0; i + 1 < sizeof kLargestKey; ++i) {
+    if (digits[i] != kLargestKey[i]) return digits[i] < kLargestKey[i];
+  }
+  return true;
+}
+
 }  // namespace
 
 bool computeKakoDirs(std::int32_t threadKey, KakoDirs* dirs) {
@@ -47,9 +58,7 @@ bool kakoDirDigits(const ThreadKey& key, KakoDirDigits* dirs) {
   if (key.negative) return false;
   const char* const digits = key.digits.data;
   if (key.digits.length == 10) {
-    // Same length, so text order is number order: one comparison with the
-    // largest key. A first digit of 1 is always below it.
-    if (digits[0] != '1' && std::memcmp(digits, "2147483647", 10) > 0) return false;
+    if (!withinKeyRange(digits)) return false;
     *dirs = KakoDirDigits{4, 5};
     return true;
   }

@@ -32,9 +32,19 @@ void refill(TextInput* input) {
   }
 }
 
-// The masks of the 64 bytes from block[at], from the index.
-ByteMasks masksAt(const TextInput* input, std::size_t at) {
-  return ByteMasks{bitsAt(input->slash, at), bitsAt(input->stop, at)};
+// The masks of the 128 bytes from block[at] as two windows, from three
+// words of each bitmap of the index.
+LineMasks masksAt(const TextInput* input, std::size_t at) {
+  const std::size_t word = at / kWindowBytes;
+  const std::size_t shift = at % kWindowBytes;
+  // Shifted in two steps, so that a shift of 0 is no shift by 64.
+  const auto join = [shift](std::uint64_t low, std::uint64_t high) {
+    return low >> shift | (high << 1) << (kWindowBytes - 1 - shift);
+  };
+  const std::uint64_t* const slash = input->slash + word;
+  const std::uint64_t* const stop = input->stop + word;
+  return LineMasks{{{join(slash[0], slash[1]), join(stop[0], stop[1])},
+                    {join(slash[1], slash[2]), join(stop[1], stop[2])}}};
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -59,12 +69,10 @@ std::size_t splitPiece(TextInput* input, Piece* piece) {
     }
     return stops == 0 ? 2 * kWindowBytes : at + static_cast<std::size_t>(std::countr_zero(stops));
   };
-  const ByteMasks first = masksAt(input, input->begin);
-  ByteMasks second{0, 0};
-  std::size_t lf = firstLf(first.stop & lowBits(available), 0);  // 128: none in the windows
+  const LineMasks masks = masksAt(input, input->begin);
+  std::size_t lf = firstLf(masks.window[0].stop & lowBits(available), 0);  // 128: none
   if (lf == 2 * kWindowBytes && available > kWindowBytes) {
-    second = masksAt(input, input->begin + kWindowBytes);
-    lf = firstLf(second.stop & lowBits(available - kWindowBytes), kWindowBytes);
+    lf = firstLf(masks.window[1].stop & lowBits(available - kWindowBytes), kWindowBytes);
   }
   std::size_t length = 0;
   std::size_t taken = 0;
@@ -94,7 +102,7 @@ std::size_t splitPiece(TextInput* input, Piece* piece) {
   } else {
     return 0;
   }
-  *piece = Piece{TextSpan{data, length}, LineMasks{{first, second}}, cutBeforeDigit};
+  *piece = Piece{TextSpan{data, length}, masks, cutBeforeDigit};
   return taken;
 }
 

@@ -21,8 +21,10 @@ using ReadFunction = long (*)(void* source, char* buffer, std::size_t capacity);
 // a block of the file.
 inline constexpr std::size_t kInputFill = kReadBufferSize + kFileBlockSize;
 
-// Words of the block's index: a bit for every byte of the block.
+// Words of the block's index: a bit for every byte of the block. A piece's
+// masks are read from the three words that hold its 128 bytes.
 inline constexpr std::size_t kIndexWords = (kInputFill + kPieceSlack) / kWindowBytes;
+static_assert((kInputFill - 1) / kWindowBytes + 2 < kIndexWords, "a piece's three words");
 static_assert((kInputFill + kPieceSlack) % kWindowBytes == 0, "the index covers whole windows");
 
 struct TextInput {
