@@ -30,15 +30,6 @@ struct BlockIndexer {
   IndexBlockFunction index;
 };
 
-// The 64 bits of bytes at, at + 1, ... at + 63 from an index in the form
-// IndexBlockFunction gives: two words joined.
-inline std::uint64_t bitsAt(const std::uint64_t* bits, std::size_t at) {
-  const std::size_t word = at / kWindowBytes;
-  const std::size_t shift = at % kWindowBytes;
-  // In two steps, so that a shift of 0 is no shift by 64.
-  return bits[word] >> shift | (bits[word + 1] << 1) << (kWindowBytes - 1 - shift);
-}
-
 // The indexer this program uses on this machine, chosen once, when the
 // program starts.
 const BlockIndexer& blockIndexer();
