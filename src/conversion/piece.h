@@ -1,5 +1,5 @@
 // One piece of input as the conversion takes it: its text, the masks of
-// its bytes from one scan, and what the reader saw after it.
+// its bytes from the block index, and what the reader saw after it.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,9 @@ struct Piece {
 };
 
 // A piece of `text`, which has kPieceSlack readable bytes past its end,
-// with its masks scanned.
+// with its masks from indexing it alone (for tests, the fuzzer and the
+// benchmark of the conversion; the reader takes them from the block's
+// index).
 Piece makePiece(TextSpan text, bool cutBeforeDigit);
 
 }  // namespace kakolink
