@@ -5,15 +5,26 @@
 #include <cstring>
 
 // The digit count is picked when the program is built: sixteen bytes are
-// tested at once with SSE2 where the target has it, and elsewhere (and in
-// builds made with KAKOLINK_PORTABLE) eight at once as the bytes of one
-// 64-bit word, read in text order on either byte order. Both count the
+// tested at once with SSE2 or NEON where the target has it, and elsewhere
+// (and in builds made with KAKOLINK_PORTABLE) eight at once as the bytes of
+// one 64-bit word, read in text order on either byte order. All count the
 // same.
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(KAKOLINK_PORTABLE)
+#if defined(KAKOLINK_PORTABLE)
+#define KAKOLINK_DIGITS_SSE2 0
+#define KAKOLINK_DIGITS_NEON 0
+#elif defined(__SSE2__) || defined(_M_X64)
 #define KAKOLINK_DIGITS_SSE2 1
+#define KAKOLINK_DIGITS_NEON 0
 #include <emmintrin.h>
+#elif defined(__aarch64__) || defined(_M_ARM64)
+#define KAKOLINK_DIGITS_SSE2 0
+#define KAKOLINK_DIGITS_NEON 1
+#include <arm_neon.h>
 #else
 #define KAKOLINK_DIGITS_SSE2 0
+#define KAKOLINK_DIGITS_NEON 0
+#endif
+#if !KAKOLINK_DIGITS_SSE2 && !KAKOLINK_DIGITS_NEON
 #include "conversion/word_bytes.h"
 #endif
 
@@ -31,6 +42,24 @@ std::size_t countDigits(const char* data, std::size_t limit) {
   // Bit 16 stands in for the byte after the window.
   const std::uint32_t stops = ~static_cast<std::uint32_t>(_mm_movemask_epi8(digits));
   const auto count = static_cast<std::size_t>(std::countr_zero(stops));
+  return count < limit ? count : limit;
+}
+
+#elif KAKOLINK_DIGITS_NEON
+
+const char* decimalCode() { return "neon"; }
+
+std::size_t countDigits(const char* data, std::size_t limit) {
+  // A byte is a digit when, less '0', it is at most 9 unsigned.
+  const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const std::uint8_t*>(data));
+  const uint8x16_t digits = vcleq_u8(vsubq_u8(bytes, vdupq_n_u8('0')), vdupq_n_u8(9));
+  // Four bits per byte, in order: shifting each pair of bytes right by four
+  // and keeping the low byte joins the high half of the first byte and the
+  // low half of the second.
+  const std::uint64_t nibbles =
+      vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(digits), 4)), 0);
+  // All sixteen digits leave no zero bit: the count of zeros is then 64.
+  const auto count = static_cast<std::size_t>(std::countr_zero(~nibbles)) / 4;
   return count < limit ? count : limit;
 }
 

@@ -13,8 +13,8 @@ inline constexpr std::size_t kDigitWindow = 16;
 // whatever `limit` is.
 std::size_t countDigits(const char* data, std::size_t limit);
 
-// Which digit code this build holds: "sse2" (sixteen bytes at once) or
-// "swar" (eight digits in a 64-bit word).
+// Which digit code this build holds: "sse2" or "neon" (sixteen bytes at
+// once), or "swar" (eight digits in a 64-bit word).
 const char* decimalCode();
 
 }  // namespace kakolink
