@@ -45,6 +45,7 @@ begin() {
   check_out=yes
   run_env=()
   run_with=()
+  run_program=$program
   stdout_to=$dir/got.con
 }
 input() { printf "$1" >uho.txt; }
@@ -60,7 +61,7 @@ expect() {  # status [args...]
   local want=$1 status problems=""
   shift
   : >"$dir/got.con"
-  "${run_with[@]}" env "${run_env[@]}" "${emulator[@]}" "$program" "$@" >"$stdout_to" 2>"$dir/got.err"
+  "${run_with[@]}" env "${run_env[@]}" "${emulator[@]}" "$run_program" "$@" >"$stdout_to" 2>"$dir/got.err"
   status=$?
   [ "$status" = "$want" ] || problems+=" status $status, want $want;"
   cmp -s "$dir/got.con" "$dir/want.con" || problems+=" console differs;"
@@ -232,14 +233,18 @@ if [ "$posix" = yes ]; then
   [ "$mode" = 664 ] || { failed=$((failed + 1)); echo "FAIL: $name: mode $mode, want 664"; }
 
   # Root reads any file; a user reads a read-only input, opened for reading.
+  # The user runs a copy of the program in the scratch folder: the build
+  # may be in a folder of root's that no other user can enter.
   if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     begin "a read-only input, run by an unprivileged user"
     input "$url/a/1100000000/\n"
     rec a srv 1100000000 1100 11000
     chmod 444 uho.txt
-    chmod 755 "$root" "$dir"
+    cp "$program" "$dir/kakolink"
+    chmod 755 "$root" "$dir" "$dir/kakolink"
     chmod 777 .
     run_with=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    run_program=$dir/kakolink
     expect 0
   else
     echo "skipped: a read-only input run by an unprivileged user (needs root and setpriv)"
