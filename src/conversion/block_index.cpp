@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "conversion/block_index_parts.h"
 #include "conversion/word_bytes.h"
 
 // The vector pass is picked when the program is built: SSE2 on x86-64,
@@ -31,22 +32,13 @@
 
 namespace kakolink {
 
-#if KAKOLINK_INDEX_AVX2
-std::size_t indexBlockAvx2(const char* data, std::size_t words, std::uint64_t* slash,
-                           std::uint64_t* stop);
-#endif
-
-namespace {
-
-constexpr char kEndOfText = '\x1a';
-
-// Where the first 0x1A of data[0, length) is, once a pass has seen that
-// there is one: that is rare, and the input ends there.
-std::size_t endOfText(const char* data, std::size_t length) {
+std::size_t findEndOfText(const char* data, std::size_t length) {
   const void* found = std::memchr(data, kEndOfText, length);
   return found == nullptr ? length
                           : static_cast<std::size_t>(static_cast<const char*>(found) - data);
 }
+
+namespace {
 
 // Eight bytes at a time, each 64-bit word read in text order whatever the
 // machine's byte order (see word_bytes.h).
@@ -68,7 +60,7 @@ std::size_t indexBlockPortable(const char* data, std::size_t words, std::uint64_
     stop[w] = highBitsOfEight(stops);
   }
   ends &= ~kLowSevenBits;
-  return ends == 0 ? kWindowBytes * words : endOfText(data, kWindowBytes * words);
+  return ends == 0 ? kWindowBytes * words : findEndOfText(data, kWindowBytes * words);
 }
 
 #if KAKOLINK_INDEX_SSE2
@@ -101,7 +93,7 @@ std::size_t indexBlockSse2(const char* data, std::size_t words, std::uint64_t* s
     stop[w] = stops[0] | std::uint64_t{stops[1]} << 32;
   }
   return _mm_movemask_epi8(ends) == 0 ? kWindowBytes * words
-                                      : endOfText(data, kWindowBytes * words);
+                                      : findEndOfText(data, kWindowBytes * words);
 }
 
 #endif
@@ -140,7 +132,7 @@ std::size_t indexBlockNeon(const char* data, std::size_t words, std::uint64_t* s
     ends = vorrq_u8(ends, vorrq_u8(vorrq_u8(vceqq_u8(b0, endByte), vceqq_u8(b1, endByte)),
                                    vorrq_u8(vceqq_u8(b2, endByte), vceqq_u8(b3, endByte))));
   }
-  return vmaxvq_u8(ends) == 0 ? kWindowBytes * words : endOfText(data, kWindowBytes * words);
+  return vmaxvq_u8(ends) == 0 ? kWindowBytes * words : findEndOfText(data, kWindowBytes * words);
 }
 
 #endif

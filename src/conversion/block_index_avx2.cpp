@@ -2,9 +2,8 @@
 // for AVX2; it runs only where the processor has it (see block_index.cpp).
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "conversion/block_index.h"
+#include "conversion/block_index_parts.h"
 
 namespace kakolink {
 
@@ -13,7 +12,7 @@ std::size_t indexBlockAvx2(const char* data, std::size_t words, std::uint64_t* s
   const __m256i slashByte = _mm256_set1_epi8('/');
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i nul = _mm256_setzero_si256();
-  const __m256i endByte = _mm256_set1_epi8('\x1a');
+  const __m256i endByte = _mm256_set1_epi8(kEndOfText);
   __m256i ends = _mm256_setzero_si256();
   const auto bits = [](__m256i matches) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(matches));
@@ -32,9 +31,7 @@ std::size_t indexBlockAvx2(const char* data, std::size_t words, std::uint64_t* s
         ends, _mm256_or_si256(_mm256_cmpeq_epi8(a, endByte), _mm256_cmpeq_epi8(b, endByte)));
   }
   const std::size_t length = kWindowBytes * words;
-  if (_mm256_testz_si256(ends, ends) != 0) return length;
-  const void* found = std::memchr(data, '\x1a', length);
-  return static_cast<std::size_t>(static_cast<const char*>(found) - data);
+  return _mm256_testz_si256(ends, ends) != 0 ? length : findEndOfText(data, length);
 }
 
 }  // namespace kakolink

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 // The digit count is picked when the program is built: sixteen bytes are
 // tested at once with SSE2 or NEON where the target has it, and elsewhere
