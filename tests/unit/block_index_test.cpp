@@ -61,6 +61,43 @@ std::vector<BlockIndexer> runnableIndexers() {
   return runnable;
 }
 
+// What the processor reports, asked here rather than taken from the code
+// under test.
+bool processorHasAvx2() {
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(KAKOLINK_PORTABLE)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+#else
+  return false;
+#endif
+}
+
+// The indexers under test are all that this build has and this processor
+// runs, none dropped silently, and the one chosen at start-up is the
+// fastest of them, or SSE2 where the build pins it.
+TEST(BlockIndex, RunnableIndexersAreThoseOfTheProcessor) {
+  std::vector<std::string> want = {"portable"};
+  std::string chosen = "portable";
+#if !defined(KAKOLINK_PORTABLE) && (defined(__x86_64__) || defined(_M_X64))
+  want.emplace_back("sse2");
+  chosen = "sse2";
+  if (processorHasAvx2()) {
+    want.emplace_back("avx2");
+#if !defined(KAKOLINK_PIN_SSE2)
+    chosen = "avx2";
+#endif
+  }
+#elif !defined(KAKOLINK_PORTABLE) && (defined(__aarch64__) || defined(_M_ARM64))
+  want.emplace_back("neon");
+  chosen = "neon";
+#endif
+  std::vector<std::string> got;
+  for (const BlockIndexer& indexer : runnableIndexers()) got.emplace_back(indexer.name);
+  EXPECT_EQ(got, want) << "processor has AVX2: " << processorHasAvx2();
+  EXPECT_EQ(std::string(blockIndexer().name), chosen)
+      << "processor has AVX2: " << processorHasAvx2();
+}
+
 TEST(BlockIndex, Table) {
   const std::string x63(63, 'x');
   const std::string rows[] = {

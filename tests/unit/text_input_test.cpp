@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -54,10 +55,17 @@ struct MemorySource {
   std::size_t chunk;
   std::size_t failAt;
   std::size_t served;
+  const TextInput* input;  // whose block every read must stay in
 };
 
 long readMemory(void* source, char* buffer, std::size_t capacity) {
   auto* memory = static_cast<MemorySource*>(source);
+  // Reads fill block[0, kInputFill) only: the slack after it is what the
+  // scans read past a piece, and its index words are never made.
+  const char* const block = memory->input->block;
+  EXPECT_TRUE(buffer >= block && capacity <= kInputFill &&
+              static_cast<std::size_t>(buffer - block) <= kInputFill - capacity)
+      << "read of " << capacity << " bytes at block + " << buffer - block;
   if (memory->served >= memory->failAt) return -1;
   std::size_t count = std::min({capacity, memory->chunk, memory->data.size() - memory->served,
                                 memory->failAt - memory->served});
@@ -68,8 +76,8 @@ long readMemory(void* source, char* buffer, std::size_t capacity) {
 
 std::vector<PieceText> readAll(const std::string& raw, std::size_t chunk, std::size_t failAt,
                                bool* failed) {
-  MemorySource source{raw, chunk, failAt, 0};
   auto input = std::make_unique<TextInput>();
+  MemorySource source{raw, chunk, failAt, 0, input.get()};
   initTextInput(input.get(), readMemory, &source);
   std::vector<PieceText> pieces;
   Piece piece;
@@ -229,6 +237,16 @@ TEST(TextInput, ReadErrorDropsTheUnfinishedPiece) {
   EXPECT_TRUE(failed);
   EXPECT_EQ(readAll(std::string(126, 'x') + "\r\n", 127, 127, &failed), std::vector<PieceText>{});
   EXPECT_TRUE(failed);
+  // Whole lines read before the error are handed out wherever their LF
+  // falls: at the edges of a piece's two windows, and of the piece.
+  for (const std::size_t lf : {63u, 64u, 65u, 127u, 128u, 127u + 64u}) {
+    for (const char* end : {"\n", "\r\n"}) {
+      const std::string raw = std::string(lf + 1 - std::strlen(end), 'x') + end;
+      EXPECT_EQ(readAll(raw, raw.size(), raw.size(), &failed), modelPieces(raw))
+          << "LF at byte " << lf << (end[0] == '\r' ? " after CR" : "") << ", then a read error";
+      EXPECT_TRUE(failed);
+    }
+  }
 }
 
 }  // namespace
