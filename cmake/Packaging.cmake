@@ -52,12 +52,40 @@ else()
     install(FILES CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   endif()
   install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  set(CPACK_GENERATOR DEB TGZ)
+  # The static program goes into the tarball, for any Linux of its
+  # processor; the .deb holds the program linked against Debian's libc.
+  if(KAKOLINK_STATIC)
+    set(CPACK_GENERATOR TGZ)
+  else()
+    set(CPACK_GENERATOR DEB)
+  endif()
   set(CPACK_PACKAGE_FILE_NAME
       "kakolink-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  # The libraries the program needs, as dpkg-shlibdeps finds them.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(NOT CMAKE_CROSSCOMPILING)
+    # The libraries the program needs, as dpkg-shlibdeps finds them.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    # dpkg-shlibdeps knows nothing of the target's libc: the architecture
+    # is the target's, and the libc6 release the program needs is read
+    # from its symbol versions when cpack runs (cmake/DebianDepends.cmake).
+    set(_debian_architectures aarch64 arm64 x86_64 amd64 s390x s390x)
+    list(FIND _debian_architectures ${CMAKE_SYSTEM_PROCESSOR} _index)
+    if(_index LESS 0)
+      message(FATAL_ERROR "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+    endif()
+    math(EXPR _index "${_index} + 1")
+    list(GET _debian_architectures ${_index} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    find_program(KAKOLINK_READELF NAMES ${CMAKE_READELF} readelf REQUIRED)
+    set(CPACK_KAKOLINK_READELF ${KAKOLINK_READELF})
+    set(CPACK_KAKOLINK_PROGRAM ${PROJECT_BINARY_DIR}/kakolink)
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebianDepends.cmake)
+  endif()
 endif()
+# The same sources give the same package: folders are made with the same
+# permissions whatever the umask, and CPack takes its times from
+# SOURCE_DATE_EPOCH where scripts/package.sh sets it.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)

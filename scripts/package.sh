@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds every package of this commit and writes them into dist/, beside a
+# SHA256SUMS that covers them all:
+#   kakolink_<version>_amd64.deb, kakolink_<version>_arm64.deb   Debian, Ubuntu
+#   kakolink-<version>-Linux-x86_64.tar.gz, ...-Linux-aarch64.tar.gz  any Linux
+#   kakolink-<version>-win64.zip                                 Windows
+# The same commit gives the same bytes, in any folder and at any time: the
+# packages' times are SOURCE_DATE_EPOCH, the commit's time unless it is set
+# (the changelog's newest date outside a git checkout). Runs on an x86-64
+# Debian machine; installs what it needs there, as root.
+set -eu
+cd "$(dirname "$0")/.."
+. scripts/need.sh
+need "${kBuildPackages[@]}" dpkg-dev file g++-aarch64-linux-gnu libc6-dev-arm64-cross \
+  g++-mingw-w64-x86-64-posix
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  else
+    newest=$(sed -n 's/^## \[[0-9][^]]*\] - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n 1)
+    SOURCE_DATE_EPOCH=$(date -u -d "$newest" +%s)
+  fi
+fi
+export SOURCE_DATE_EPOCH
+umask 022
+
+presets=(package-deb-amd64 package-deb-arm64 package-static-x86_64 package-static-aarch64
+  package-windows)
+rm -rf dist
+mkdir dist
+for preset in "${presets[@]}"; do
+  echo "== $preset"
+  # A fresh build folder: nothing of an earlier build reaches the package.
+  log=$(cmake --preset "$preset" --fresh 2>&1) || { echo "$log"; exit 1; }
+  if grep -q 'CMake Warning' <<<"$log"; then
+    echo "$log"
+    echo "configuring $preset warned"
+    exit 1
+  fi
+  cmake --build --preset "$preset" >/dev/null
+  cpack --preset "$preset" -B "$PWD/build/$preset/packages" >/dev/null
+  find "build/$preset/packages" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' \
+    -o -name '*.zip' \) -exec cp {} dist/ \;
+done
+(cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS)
