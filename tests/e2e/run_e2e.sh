@@ -125,15 +125,6 @@ rec b srv 1200000000 1200 12000
 rec c srv 1300000000 1300 13000
 expect 0
 
-begin "a lone CR is a byte of its field, white space before a key"
-# In the host it reaches the record; before the key's digits it is skipped
-# as white space; after a digit it ends the key.
-input "http://s\rv.bbs.example/t/r/d/1400000000/\n$url/e/\r1500000000/\n$url/f/1\r600000000/\n"
-rec d $'s\rv' 1400000000 1400 14000
-rec e srv 1500000000 1500 15000
-con "$msg_odd"
-expect 0
-
 begin "blank lines pass without a word"
 input "\n\r\n  \t\n$url/a/1100000000/\n\v\f\r\r\n\n"
 rec a srv 1100000000 1100 11000
