@@ -11,7 +11,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/need.sh
-need "${kBuildPackages[@]}" dpkg-dev file g++-aarch64-linux-gnu libc6-dev-arm64-cross \
+need "${kBuildPackages[@]}" git dpkg-dev g++-aarch64-linux-gnu libc6-dev-arm64-cross \
   g++-mingw-w64-x86-64-posix
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
