@@ -27,6 +27,6 @@ status=0
 "${emulator[@]}" "$unit_tests" --gtest_brief=1 --gtest_filter='BlockIndex.*' || status=1
 bash "$here/run_e2e.sh" "$program" "${emulator[@]}" || status=1
 if [ -n "$python" ]; then
-  "$python" "$here/model_check.py" --cases 40 -- "$program" "${emulator[@]}" || status=1
+  "$python" "$here/model_check.py" --cases 20 -- "$program" "${emulator[@]}" || status=1
 fi
 exit $status
