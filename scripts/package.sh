@@ -4,14 +4,15 @@
 #   kakolink_<version>_amd64.deb, kakolink_<version>_arm64.deb   Debian, Ubuntu
 #   kakolink-<version>-Linux-x86_64.tar.gz, ...-Linux-aarch64.tar.gz  any Linux
 #   kakolink-<version>-win64.zip                                 Windows
-# The same commit gives the same bytes, in any folder and at any time: the
-# packages' times are SOURCE_DATE_EPOCH, the commit's time unless it is set
-# (the changelog's newest date outside a git checkout). Runs on an x86-64
-# Debian machine; installs what it needs there, as root.
+# The same commit gives the same bytes, in any folder, at any time and for
+# any user: the packages' times are SOURCE_DATE_EPOCH, the commit's time
+# unless it is set (the changelog's newest date outside a git checkout),
+# and their files belong to root. Runs on an x86-64 Debian machine;
+# installs what it needs there, as root.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/need.sh
-need "${kBuildPackages[@]}" git dpkg-dev g++-aarch64-linux-gnu libc6-dev-arm64-cross \
+need "${kBuildPackages[@]}" git dpkg-dev fakeroot g++-aarch64-linux-gnu libc6-dev-arm64-cross \
   g++-mingw-w64-x86-64-posix
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -39,7 +40,8 @@ for preset in "${presets[@]}"; do
     exit 1
   fi
   cmake --build --preset "$preset" >/dev/null
-  cpack --preset "$preset" -B "$PWD/build/$preset/packages" >/dev/null
+  # Files in the archives belong to root whoever builds them.
+  fakeroot cpack --preset "$preset" -B "$PWD/build/$preset/packages" >/dev/null
   find "build/$preset/packages" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' \
     -o -name '*.zip' \) -exec cp {} dist/ \;
 done
