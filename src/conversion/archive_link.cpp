@@ -90,26 +90,10 @@ std::size_t formatArchiveLink(const ThreadLink& link, KakoDirDigits dirs, char* 
 }
 
 LineOutcome convertLine(const Piece& piece, char* out, std::size_t* length) {
-  TextSpan line = piece.text;
-  bool cutBeforeDigit = piece.cutBeforeDigit;
   // The conversion sees the piece up to its first NUL; what follows, the
-  // cut included, is not seen. Stops are LFs and NULs, and an LF can only
-  // be the last byte of a piece.
-  if (line.length == 0) return LineOutcome::kBlank;
-  const std::size_t body = line.length - (line.data[line.length - 1] == '\n' ? 1 : 0);
-  const ByteMasks* const windows = piece.masks.window;
-  std::size_t nul = line.length;
-  const std::uint64_t early = windows[0].stop & lowBits(body);
-  if (early != 0) {
-    nul = static_cast<std::size_t>(std::countr_zero(early));
-  } else if (body > kWindowBytes) {
-    const std::uint64_t late = windows[1].stop & lowBits(body - kWindowBytes);
-    if (late != 0) nul = kWindowBytes + static_cast<std::size_t>(std::countr_zero(late));
-  }
-  if (nul < line.length) {
-    line.length = nul;
-    cutBeforeDigit = false;
-  }
+  // cut included, is not seen.
+  const TextSpan line{piece.text.data, piece.seen};
+  const bool cutBeforeDigit = piece.cutBeforeDigit && piece.seen == piece.text.length;
   if (line.length == 0 ||
       (isWhiteSpace(line.data[0]) && skipWhiteSpace(line.data, line.length) == line.length)) {
     return LineOutcome::kBlank;

@@ -16,12 +16,6 @@ inline std::uint64_t lowBits(std::size_t n) {
   return n >= kWindowBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
-// One bit per byte of a window of 64 bytes: bit i stands for byte i.
-struct ByteMasks {
-  std::uint64_t slash;  // '/'
-  std::uint64_t stop;   // '\n' or '\0'
-};
-
 // Bytes dotsIn looks at.
 inline constexpr std::size_t kDotBytes = 32;
 

@@ -1,5 +1,7 @@
 #include "conversion/piece.h"
 
+#include <bit>
+
 #include "conversion/block_index.h"
 
 namespace kakolink {
@@ -9,10 +11,17 @@ Piece makePiece(TextSpan text, bool cutBeforeDigit) {
   std::uint64_t slash[2];
   std::uint64_t stop[2];
   blockIndexer().index(text.data, 2, slash, stop);
-  Piece piece{text, {}, cutBeforeDigit};
-  piece.masks.window[0] = ByteMasks{slash[0], stop[0]};
-  piece.masks.window[1] =
-      text.length > kWindowBytes ? ByteMasks{slash[1], stop[1]} : ByteMasks{0, 0};
+  Piece piece{text, {{slash[0], text.length > kWindowBytes ? slash[1] : 0}}, text.length,
+              cutBeforeDigit};
+  // An LF can only be a piece's last byte: the stops before it are NULs.
+  const std::size_t body = text.length - (text.length > 0 && text.data[text.length - 1] == '\n');
+  const std::uint64_t early = stop[0] & lowBits(body);
+  const std::uint64_t late = body > kWindowBytes ? stop[1] & lowBits(body - kWindowBytes) : 0;
+  if (early != 0) {
+    piece.seen = static_cast<std::size_t>(std::countr_zero(early));
+  } else if (late != 0) {
+    piece.seen = kWindowBytes + static_cast<std::size_t>(std::countr_zero(late));
+  }
   return piece;
 }
 

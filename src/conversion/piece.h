@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "common/limits.h"
 #include "conversion/byte_scan.h"
@@ -14,25 +15,25 @@ namespace kakolink {
 // never write. Their contents do not matter.
 inline constexpr std::size_t kPieceSlack = 2 * kWindowBytes;
 
-// The masks of the first two windows of a piece: bytes [0, 64) and
-// [64, 128). The second is only meaningful when the piece is longer than 64
-// bytes; bits of bytes past the piece never are. A CR that the reader turned
-// into the piece's closing LF has no stop bit: the conversion knows where
-// the piece ends.
+// The '/' marks of the first two windows of a piece, bit i of a window
+// for its byte i: bytes [0, 64) and [64, 128). The second is only
+// meaningful when the piece is longer than 64 bytes; bits of bytes past the
+// piece never are.
 struct LineMasks {
-  ByteMasks window[2];
+  std::uint64_t slash[2];
 };
 
 struct Piece {
   TextSpan text;  // at most kMaxPieceLength bytes, kPieceSlack more readable
   LineMasks masks;
+  std::size_t seen;     // bytes the conversion sees: up to the first NUL, or all
   bool cutBeforeDigit;  // cut at its full length, and a digit comes next
 };
 
 // A piece of `text`, which has kPieceSlack readable bytes past its end,
-// with its masks from indexing it alone (for tests, the fuzzer and the
-// benchmark of the conversion; the reader takes them from the block's
-// index).
+// with its masks and its first NUL from indexing it alone (for tests, the
+// fuzzer and the benchmark of the conversion; the reader takes them from
+// the block's index as it looks for the piece's end).
 Piece makePiece(TextSpan text, bool cutBeforeDigit);
 
 }  // namespace kakolink

@@ -51,8 +51,7 @@ bool threadKeyValue(const ThreadKey& key, std::int32_t* value) {
 }
 
 bool parseThreadLink(const Piece& piece, TextSpan line, ThreadLink* link) {
-  const std::uint64_t slashes[2] = {piece.masks.window[0].slash, piece.masks.window[1].slash};
-  FieldWalk walk = startFieldWalk(line, slashes);
+  FieldWalk walk = startFieldWalk(line, piece.masks.slash);
   skipField(&walk);  // the scheme
   link->host = nextField(&walk);
   skipField(&walk);  // two path segments

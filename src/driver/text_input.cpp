@@ -32,19 +32,49 @@ void refill(TextInput* input) {
   }
 }
 
-// The masks of the 128 bytes from block[at] as two windows, from three
-// words of each bitmap of the index.
+// The '/' marks of the 128 bytes from block[at] as two windows, from
+// three words of the index.
 LineMasks masksAt(const TextInput* input, std::size_t at) {
-  const std::size_t word = at / kWindowBytes;
   const std::size_t shift = at % kWindowBytes;
   // Shifted in two steps, so that a shift of 0 is no shift by 64.
   const auto join = [shift](std::uint64_t low, std::uint64_t high) {
     return low >> shift | (high << 1) << (kWindowBytes - 1 - shift);
   };
-  const std::uint64_t* const slash = input->slash + word;
-  const std::uint64_t* const stop = input->stop + word;
-  return LineMasks{{{join(slash[0], slash[1]), join(stop[0], stop[1])},
-                    {join(slash[1], slash[2]), join(stop[1], stop[2])}}};
+  const std::uint64_t* const slash = input->slash + at / kWindowBytes;
+  return LineMasks{{join(slash[0], slash[1]), join(slash[1], slash[2])}};
+}
+
+// Where a line's first stops lie: the first LF, and the first NUL before it.
+struct Stops {
+  std::size_t lf;   // 2 * kWindowBytes: none
+  std::size_t nul;  // 2 * kWindowBytes: none
+};
+
+// The first LF of the `limit` bytes from block[at], and the first NUL
+// before it, read from the index's stop marks as they stand: word by word
+// from the one that holds block[at], its bits below `at` shifted out.
+Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
+  constexpr std::size_t kNone = 2 * kWindowBytes;
+  Stops found{kNone, kNone};
+  std::size_t word = at / kWindowBytes;
+  std::uint64_t stops = input->stop[word] >> (at % kWindowBytes);
+  std::size_t base = 0;  // the byte that bit 0 of `stops` stands for, from block[at]
+  for (;;) {
+    while (stops != 0) {
+      const std::size_t i = base + static_cast<std::size_t>(std::countr_zero(stops));
+      if (i >= limit) return found;
+      if (input->block[at + i] == '\n') {
+        found.lf = i;
+        return found;
+      }
+      if (found.nul == kNone) found.nul = i;
+      stops &= stops - 1;
+    }
+    ++word;
+    base = kWindowBytes * word - at;
+    if (base >= limit) return found;
+    stops = input->stop[word];
+  }
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -60,27 +90,17 @@ std::size_t splitPiece(TextInput* input, Piece* piece) {
   const bool atEnd = input->atEnd;
   const bool failed = input->failed;
   // One byte past the longest piece shows whether its last CR is dropped,
-  // and what comes after a full piece: the LF is looked for in two windows,
-  // the second only when the first has none. The first LF is the first
-  // stop that is not a NUL.
-  const auto firstLf = [data](std::uint64_t stops, std::size_t at) {
-    while (stops != 0 && data[at + static_cast<std::size_t>(std::countr_zero(stops))] != '\n') {
-      stops &= stops - 1;
-    }
-    return stops == 0 ? 2 * kWindowBytes : at + static_cast<std::size_t>(std::countr_zero(stops));
-  };
-  const LineMasks masks = masksAt(input, input->begin);
-  std::size_t lf = firstLf(masks.window[0].stop & lowBits(available), 0);  // 128: none
-  if (lf == 2 * kWindowBytes && available > kWindowBytes) {
-    lf = firstLf(masks.window[1].stop & lowBits(available - kWindowBytes), kWindowBytes);
-  }
+  // and what comes after a full piece.
+  const Stops stops = stopsFrom(input, input->begin,
+                                available <= kMaxPieceLength ? available : kMaxPieceLength + 1);
+  const std::size_t lf = stops.lf;
   std::size_t length = 0;
   std::size_t taken = 0;
   bool cutBeforeDigit = false;
   if (lf <= kMaxPieceLength) {
     const std::size_t kept = lf > 0 && data[lf - 1] == '\r' ? lf - 1 : lf;
     if (kept < kMaxPieceLength) {
-      data[kept] = '\n';  // a CR here changes no mask: it is none of the bytes scanned for
+      data[kept] = '\n';
       length = kept + 1;
       taken = lf + 1;
     } else {
@@ -102,7 +122,8 @@ std::size_t splitPiece(TextInput* input, Piece* piece) {
   } else {
     return 0;
   }
-  *piece = Piece{TextSpan{data, length}, masks, cutBeforeDigit};
+  *piece = Piece{TextSpan{data, length}, masksAt(input, input->begin),
+                 stops.nul < length ? stops.nul : length, cutBeforeDigit};
   return taken;
 }
 

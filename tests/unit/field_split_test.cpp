@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> walkAll(const std::string& text) {
   const Padded bytes = padded(text);
   const Piece piece = makePiece(span(bytes), false);
-  const std::uint64_t slashes[2] = {piece.masks.window[0].slash, piece.masks.window[1].slash};
+  const std::uint64_t* const slashes = piece.masks.slash;
   FieldWalk walk = startFieldWalk(span(bytes), slashes);
   std::vector<std::string> fields;
   for (TextSpan field = nextField(&walk); field.data != nullptr; field = nextField(&walk)) {
@@ -87,7 +87,7 @@ TEST(FieldWalk, SkipPassesOverOneField) {
   const std::string text = "//a/bb//c/" + std::string(70, 'd') + "/e/f";
   const Padded bytes = padded(text);
   const Piece piece = makePiece(span(bytes), false);
-  const std::uint64_t slashes[2] = {piece.masks.window[0].slash, piece.masks.window[1].slash};
+  const std::uint64_t* const slashes = piece.masks.slash;
   const std::vector<std::string> all = splitOneByOne(text);
   for (std::size_t skipped = 0; skipped <= all.size(); ++skipped) {
     FieldWalk walk = startFieldWalk(span(bytes), slashes);

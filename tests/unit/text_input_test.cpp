@@ -85,20 +85,17 @@ std::vector<PieceText> readAll(const std::string& raw, std::size_t chunk, std::s
     // More pieces than bytes: the reader is lost, and would not stop.
     if (pieces.size() > raw.size()) break;
     pieces.emplace_back(str(piece.text), piece.cutBeforeDigit);
-    // The reader's one scan gives the masks a fresh scan of the piece
-    // gives, over the bytes of the piece; the LF that closes it, maybe a
-    // CR turned into one, is the conversion's to know.
+    // The reader's marks from the block's index are those a fresh scan
+    // of the piece gives, over the bytes of the piece, and so is the first
+    // NUL, where what the conversion sees ends.
     const Piece fresh = makePiece(piece.text, false);
-    const std::size_t body = piece.text.length - (piece.text.data[piece.text.length - 1] == '\n');
     for (std::size_t i = 0; i < piece.text.length; ++i) {
-      const ByteMasks& got = piece.masks.window[i / kWindowBytes];
-      const ByteMasks& want = fresh.masks.window[i / kWindowBytes];
       const unsigned bit = i % kWindowBytes;
-      EXPECT_EQ(got.slash >> bit & 1, want.slash >> bit & 1) << "byte " << i;
-      if (i < body) {
-        EXPECT_EQ(got.stop >> bit & 1, want.stop >> bit & 1) << "byte " << i;
-      }
+      EXPECT_EQ(piece.masks.slash[i / kWindowBytes] >> bit & 1,
+                fresh.masks.slash[i / kWindowBytes] >> bit & 1)
+          << "byte " << i;
     }
+    EXPECT_EQ(piece.seen, fresh.seen);
   }
   *failed = input->failed;
   return pieces;
