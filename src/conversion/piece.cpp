@@ -11,8 +11,8 @@ Piece makePiece(TextSpan text, bool cutBeforeDigit) {
   std::uint64_t slash[2];
   std::uint64_t stop[2];
   blockIndexer().index(text.data, 2, slash, stop);
-  Piece piece{text, {{slash[0], text.length > kWindowBytes ? slash[1] : 0}}, text.length,
-              cutBeforeDigit};
+  Piece piece{
+      text, {{slash[0], text.length > kWindowBytes ? slash[1] : 0}}, text.length, cutBeforeDigit};
   // An LF can only be a piece's last byte: the stops before it are NULs.
   const std::size_t body = text.length - (text.length > 0 && text.data[text.length - 1] == '\n');
   const std::uint64_t early = stop[0] & lowBits(body);

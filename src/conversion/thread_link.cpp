@@ -24,11 +24,15 @@ TextSpan extractServerName(TextSpan host) {
 ThreadKey parseThreadKey(TextSpan text) {
   const char* p = text.data;
   const char* const end = text.data + text.length;
-  while (p < end && isWhiteSpace(*p)) ++p;
   ThreadKey key{{p, 0}, false, false};
-  if (p < end && (*p == '+' || *p == '-')) {
-    key.negative = *p == '-';
-    ++p;
+  // Most keys start with a digit: only other keys can start with white
+  // space and a sign.
+  if (p<end&& static_cast<unsigned char>(*p - '0')> 9) {
+    while (p < end && isWhiteSpace(*p)) ++p;
+    if (p < end && (*p == '+' || *p == '-')) {
+      key.negative = *p == '-';
+      ++p;
+    }
   }
   const char* const run = p;
   while (p < end && *p == '0') ++p;
