@@ -1,6 +1,5 @@
 #include "conversion/archive_link.h"
 
-#include <bit>
 #include <cstring>
 
 namespace kakolink {
