@@ -27,7 +27,7 @@ ThreadKey parseThreadKey(TextSpan text) {
   ThreadKey key{{p, 0}, false, false};
   // Most keys start with a digit: only other keys can start with white
   // space and a sign.
-  if (p<end&& static_cast<unsigned char>(*p - '0')> 9) {
+  if (p < end && !isDigit(*p)) {
     while (p < end && isWhiteSpace(*p)) ++p;
     if (p < end && (*p == '+' || *p == '-')) {
       key.negative = *p == '-';

@@ -32,6 +32,9 @@ struct ThreadLink {
   bool keyReachesEnd;  // the key's digits run to the last byte of the line
 };
 
+// The digits a key is made of; a piece cut before one may cut a key.
+inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
 // The white space a key may start with; a piece made only of it is blank.
 inline bool isWhiteSpace(char c) {
   // Tab, LF, VT, FF and CR are the codes 9 to 13.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "conversion/thread_link.h"
+
 namespace kakolink {
 namespace {
 
@@ -76,8 +78,6 @@ Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
     stops = input->stop[word];
   }
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Finds the next piece in the raw bytes block[begin, end), which have
 // kPieceSlack readable bytes after them, from their marks in the index
