@@ -30,6 +30,16 @@ struct BlockIndexer {
   IndexBlockFunction index;
 };
 
+// The 64 marks of bytes [at, at + 64) of an indexed block, from the two
+// words of `marks` that hold them: bit i for byte at + i. Both words must
+// be readable.
+inline std::uint64_t windowAt(const std::uint64_t* marks, std::size_t at) {
+  const std::uint64_t* const words = marks + at / kWindowBytes;
+  // One double-word shift: a single instruction on x86-64.
+  const TwoWindows both = TwoWindows{words[1]} << kWindowBytes | words[0];
+  return static_cast<std::uint64_t>(both >> at % kWindowBytes);
+}
+
 // The indexer this program uses on this machine, chosen once, when the
 // program starts.
 const BlockIndexer& blockIndexer();

@@ -11,6 +11,14 @@ namespace kakolink {
 // Bytes of one window of a mask: one bit per byte, bit i for byte i.
 inline constexpr std::size_t kWindowBytes = 64;
 
+// Two windows of a mask as one number, the first in the low half: shifts
+// across the two are then single operations. Every compiler the program is
+// built with has it (as an extension, hence the keyword).
+#if !defined(__SIZEOF_INT128__)
+#error "masks of two windows need a 128-bit unsigned integer"
+#endif
+__extension__ typedef unsigned __int128 TwoWindows;
+
 // The bits of the first n bytes of a window: all 64 from n = 64 on.
 inline std::uint64_t lowBits(std::size_t n) {
   return n >= kWindowBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;

@@ -55,14 +55,19 @@ bool threadKeyValue(const ThreadKey& key, std::int32_t* value) {
 }
 
 bool parseThreadLink(const Piece& piece, TextSpan line, ThreadLink* link) {
-  FieldWalk walk = startFieldWalk(line, piece.masks.slash);
-  skipField(&walk);  // the scheme
-  link->host = nextField(&walk);
-  skipField(&walk);  // two path segments
-  skipField(&walk);
-  link->board = nextField(&walk);
-  const char* const key = nextFieldStart(&walk);
-  if (key == nullptr) return false;  // fewer than six fields
+  // The fields are found from the first window of marks alone when the
+  // key starts there, as it does on most lines: the edges of fields in
+  // those bytes do not depend on the bytes after them.
+  const std::uint64_t* const slash = piece.masks.slash;
+  AddressFields fields;
+  const bool found =
+      findAddressFields(slash[0], line.length, &fields) ||
+      (line.length > kWindowBytes &&
+       findAddressFields(TwoWindows{slash[1]} << kWindowBytes | slash[0], line.length, &fields));
+  if (!found) return false;  // fewer than six fields
+  link->host = TextSpan{line.data + fields.hostStart, fields.hostEnd - fields.hostStart};
+  link->board = TextSpan{line.data + fields.boardStart, fields.boardEnd - fields.boardStart};
+  const char* const key = line.data + fields.keyStart;
   if (link->host.length >= kHostCapacity || link->board.length >= kBoardCapacity) return false;
   link->serverName = extractServerName(link->host);
   if (link->serverName.length == 0) return false;

@@ -34,16 +34,11 @@ void refill(TextInput* input) {
   }
 }
 
-// The '/' marks of the 128 bytes from block[at] as two windows, from
-// three words of the index.
-LineMasks masksAt(const TextInput* input, std::size_t at) {
-  const std::size_t shift = at % kWindowBytes;
-  // Shifted in two steps, so that a shift of 0 is no shift by 64.
-  const auto join = [shift](std::uint64_t low, std::uint64_t high) {
-    return low >> shift | (high << 1) << (kWindowBytes - 1 - shift);
-  };
-  const std::uint64_t* const slash = input->slash + at / kWindowBytes;
-  return LineMasks{{join(slash[0], slash[1]), join(slash[1], slash[2])}};
+// The '/' marks of the `length` bytes from block[at]: the second window
+// only for a piece longer than one.
+LineMasks masksAt(const TextInput* input, std::size_t at, std::size_t length) {
+  return LineMasks{{windowAt(input->slash, at),
+                    length > kWindowBytes ? windowAt(input->slash, at + kWindowBytes) : 0}};
 }
 
 // Where a line's first stops lie: the first LF, and the first NUL before it.
@@ -52,16 +47,14 @@ struct Stops {
   std::size_t nul;  // 2 * kWindowBytes: none
 };
 
-// The first LF of the `limit` bytes from block[at], and the first NUL
-// before it, read from the index's stop marks as they stand: word by word
-// from the one that holds block[at], its bits below `at` shifted out.
+// The first LF of the `limit` bytes (at most two windows) from block[at],
+// and the first NUL before it, read from the index's stop marks a window
+// at a time.
 Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
   constexpr std::size_t kNone = 2 * kWindowBytes;
   Stops found{kNone, kNone};
-  std::size_t word = at / kWindowBytes;
-  std::uint64_t stops = input->stop[word] >> (at % kWindowBytes);
-  std::size_t base = 0;  // the byte that bit 0 of `stops` stands for, from block[at]
-  for (;;) {
+  for (std::size_t base = 0; base < limit; base += kWindowBytes) {
+    std::uint64_t stops = windowAt(input->stop, at + base);
     while (stops != 0) {
       const std::size_t i = base + static_cast<std::size_t>(std::countr_zero(stops));
       if (i >= limit) return found;
@@ -72,11 +65,8 @@ Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
       if (found.nul == kNone) found.nul = i;
       stops &= stops - 1;
     }
-    ++word;
-    base = kWindowBytes * word - at;
-    if (base >= limit) return found;
-    stops = input->stop[word];
   }
+  return found;
 }
 
 // Finds the next piece in the raw bytes block[begin, end), which have
@@ -122,7 +112,7 @@ std::size_t splitPiece(TextInput* input, Piece* piece) {
   } else {
     return 0;
   }
-  *piece = Piece{TextSpan{data, length}, masksAt(input, input->begin),
+  *piece = Piece{TextSpan{data, length}, masksAt(input, input->begin, length),
                  stops.nul < length ? stops.nul : length, cutBeforeDigit};
   return taken;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/byte_scan.h"
@@ -13,90 +14,93 @@
 namespace kakolink {
 namespace {
 
-// Every field of `text` by a walk over the masks of one scan.
-std::vector<std::string> walkAll(const std::string& text) {
+// Fields 2, 5 and the start of 6 of a text, as "host|board|key start";
+// "none" when there are fewer than six fields.
+using Found = std::string;
+
+std::string describe(const std::string& text, bool found, const AddressFields& f) {
+  if (!found) return "none";
+  return text.substr(f.hostStart, f.hostEnd - f.hostStart) + "|" +
+         text.substr(f.boardStart, f.boardEnd - f.boardStart) + "|" + std::to_string(f.keyStart);
+}
+
+// The fields found from the marks of one scan: from both windows, and from
+// the first alone, which may only find what both find, or nothing.
+Found findBoth(const std::string& text, Found* firstOnly) {
   const Padded bytes = padded(text);
   const Piece piece = makePiece(span(bytes), false);
-  const std::uint64_t* const slashes = piece.masks.slash;
-  FieldWalk walk = startFieldWalk(span(bytes), slashes);
-  std::vector<std::string> fields;
-  for (TextSpan field = nextField(&walk); field.data != nullptr; field = nextField(&walk)) {
-    fields.push_back(str(field));
-  }
-  return fields;
+  const std::uint64_t* const slash = piece.masks.slash;
+  AddressFields fields;
+  const bool narrow = findAddressFields(slash[0], text.size(), &fields);
+  *firstOnly = describe(text, narrow, fields);
+  const bool wide =
+      findAddressFields(TwoWindows{slash[1]} << kWindowBytes | slash[0], text.size(), &fields);
+  return describe(text, wide, fields);
 }
 
 // The rule spelled out one byte at a time.
-std::vector<std::string> splitOneByOne(const std::string& text) {
-  std::vector<std::string> fields;
-  std::string field;
-  for (const char c : text) {
-    if (c != '/') {
-      field += c;
-    } else if (!field.empty()) {
-      fields.push_back(field);
-      field.clear();
-    }
+Found findOneByOne(const std::string& text) {
+  std::vector<std::pair<std::size_t, std::size_t>> fields;  // start, end
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '/') continue;
+    if (i == 0 || text[i - 1] == '/') fields.emplace_back(i, i);
+    fields.back().second = i + 1;
   }
-  if (!field.empty()) fields.push_back(field);
-  return fields;
+  if (fields.size() < 6) return "none";
+  const AddressFields f{fields[1].first, fields[1].second, fields[4].first, fields[4].second,
+                        fields[5].first};
+  return describe(text, true, f);
 }
 
-TEST(FieldWalk, Table) {
+TEST(AddressFields, Table) {
   struct Row {
     std::string text;
-    std::vector<std::string> fields;
+    Found fields;
   };
   const Row rows[] = {
-      {"", {}},
-      {"///", {}},
-      {"a", {"a"}},
-      {"/a//b///c/", {"a", "b", "c"}},
-      {"http://h/t/r/b/1\n", {"http:", "h", "t", "r", "b", "1\n"}},
+      {"", "none"},
+      {"///", "none"},
+      {"a/b/c/d/e", "none"},
+      {"a/b/c/d/e/f", "b|e|10"},
+      {"//a//b///c/d/e/f//", "b|e|15"},
+      {"http://h/t/r/b/1\n", "h|b|15"},
       // LF, CR, NUL and spaces are ordinary field characters.
-      {std::string(" a\r/ b\0\n", 8), {" a\r", std::string(" b\0\n", 4)}},
-      // A field across the two windows of mask bits, one ending at the last.
-      {std::string(60, 'x') + "/" + std::string(10, 'y') + "/" + std::string(55, 'z'),
-       {std::string(60, 'x'), std::string(10, 'y'), std::string(55, 'z')}},
+      {std::string("s/ h\r/t/r/b\0/ 1", 15), std::string(" h\r|b\0|13", 9)},
+      // Fields across the two windows of marks: the key, the board, and
+      // a key whose field starts on the first byte of the second.
+      {std::string(60, 'x') + "/h/t/r/b/1", "h|b|69"},
+      {"s/h/t/" + std::string(55, 'r') + "/" + std::string(10, 'b') + "/1", "h|bbbbbbbbbb|73"},
+      {"s/h/t/r/" + std::string(55, 'b') + "/1", "h|" + std::string(55, 'b') + "|64"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(walkAll(row.text), row.fields) << "text: " << row.text;
+    Found firstOnly;
+    EXPECT_EQ(findBoth(row.text, &firstOnly), row.fields) << "text: " << row.text;
   }
 }
 
 // Texts of every length up to a whole piece, with separators placed at
 // random and in runs, so that fields start, end and cross every boundary
-// of the 16-byte chunks and 64-byte windows the masks are made in.
-TEST(FieldWalk, AgreesWithOneByteAtATime) {
+// of the 64-byte windows the marks are made in.
+TEST(AddressFields, AgreeWithOneByteAtATime) {
   std::mt19937 random(20261214);
   const char alphabet[] = {'/', '/', '/', 'a', 'b', '.', '\0', '\n'};
   for (std::size_t length = 0; length <= kMaxSplitLength; ++length) {
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 400; ++round) {
       std::string text(length, 'x');
       const unsigned density = random() % 4;
       for (char& c : text) {
         if (random() % 4 < density) c = alphabet[random() % sizeof alphabet];
       }
-      ASSERT_EQ(walkAll(text), splitOneByOne(text)) << "length " << length << " text: " << text;
-    }
-  }
-}
-
-// Skipping a field passes over exactly the field nextField would give.
-TEST(FieldWalk, SkipPassesOverOneField) {
-  const std::string text = "//a/bb//c/" + std::string(70, 'd') + "/e/f";
-  const Padded bytes = padded(text);
-  const Piece piece = makePiece(span(bytes), false);
-  const std::uint64_t* const slashes = piece.masks.slash;
-  const std::vector<std::string> all = splitOneByOne(text);
-  for (std::size_t skipped = 0; skipped <= all.size(); ++skipped) {
-    FieldWalk walk = startFieldWalk(span(bytes), slashes);
-    for (std::size_t i = 0; i < skipped; ++i) skipField(&walk);
-    const TextSpan next = nextField(&walk);
-    if (skipped == all.size()) {
-      EXPECT_EQ(next.data, nullptr);
-    } else {
-      EXPECT_EQ(str(next), all[skipped]) << "after skipping " << skipped;
+      Found firstOnly;
+      const Found expected = findOneByOne(text);
+      ASSERT_EQ(findBoth(text, &firstOnly), expected) << "length " << length << " text: " << text;
+      if (firstOnly != "none") {
+        ASSERT_EQ(firstOnly, expected) << "first window, text: " << text;
+      }
+      // The first window alone finds the fields of every text that fits it.
+      if (length <= kWindowBytes) {
+        ASSERT_EQ(firstOnly, expected) << "text: " << text;
+      }
     }
   }
 }

@@ -139,6 +139,8 @@ TEST(TextInput, PiecesTable) {
       {x126 + "\r", {x126 + "\r"}},
       {x126 + "\ry", {x126 + "\r", "y"}},
       {x199 + "\n", {x127, std::string(72, 'x') + "\n"}},
+      // Marks in a piece's second window, just past its first.
+      {"ab\n" + std::string(64, 'x') + "//\n", {"ab\n", std::string(64, 'x') + "//\n"}},
   };
   for (const auto& [raw, pieces] : rows) {
     ASSERT_EQ(texts(modelPieces(raw)), pieces) << "model, input: " << raw;
