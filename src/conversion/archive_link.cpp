@@ -20,11 +20,12 @@ void appendBlock(char** out, const char* data, std::size_t length) {
   *out += length;
 }
 
-// The first byte of data[0, length) that is not white space, or `length`.
-std::size_t skipWhiteSpace(const char* data, std::size_t length) {
-  std::size_t i = 0;
-  while (i < length && isWhiteSpace(data[i])) ++i;
-  return i;
+// Whether `line` is empty or nothing but white space.
+bool isBlank(TextSpan line) {
+  for (std::size_t i = 0; i < line.length; ++i) {
+    if (!isWhiteSpace(line.data[i])) return false;
+  }
+  return true;
 }
 
 // Whether ten digits are at most the largest key, 2147483647. Same
@@ -93,15 +94,14 @@ LineOutcome convertLine(const Piece& piece, char* out, std::size_t* length) {
   // cut included, is not seen.
   const TextSpan line{piece.text.data, piece.seen};
   const bool cutBeforeDigit = piece.cutBeforeDigit && piece.seen == piece.text.length;
-  if (line.length == 0 ||
-      (isWhiteSpace(line.data[0]) && skipWhiteSpace(line.data, line.length) == line.length)) {
-    return LineOutcome::kBlank;
-  }
   ThreadLink link;
   KakoDirDigits dirs;
-  if (!parseThreadLink(piece, line, &link) || !kakoDirDigits(link.threadKey, &dirs)) {
-    return LineOutcome::kOddKey;
+  // A blank line has no slash, and so too few fields: it is told from
+  // other lines that are no address only once they fail.
+  if (!parseThreadLink(piece, line, &link)) {
+    return isBlank(line) ? LineOutcome::kBlank : LineOutcome::kOddKey;
   }
+  if (!kakoDirDigits(link.threadKey, &dirs)) return LineOutcome::kOddKey;
   // A key whose digits go on past the cut would name another thread.
   if (cutBeforeDigit && link.keyReachesEnd) return LineOutcome::kOddKey;
   *length = formatArchiveLink(link, dirs, out);

@@ -24,6 +24,12 @@ inline std::uint64_t lowBits(std::size_t n) {
   return n >= kWindowBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
+// The place of the lowest set bit of `bits`, which is not zero: one
+// instruction, with no test for zero as std::countr_zero makes.
+inline std::size_t lowestSetBit(std::uint64_t bits) {
+  return static_cast<unsigned>(__builtin_ctzll(bits));
+}
+
 // Bytes dotsIn looks at.
 inline constexpr std::size_t kDotBytes = 32;
 

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "conversion/byte_scan.h"
+
 // The digit count is picked when the program is built: sixteen bytes are
 // tested at once with SSE2 or NEON where the target has it, and elsewhere
 // (and in builds made with KAKOLINK_PORTABLE) eight at once as the bytes of
@@ -40,7 +42,7 @@ std::size_t countDigits(const char* data, std::size_t limit) {
   const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
   // Bit 16 stands in for the byte after the window.
   const std::uint32_t stops = ~static_cast<std::uint32_t>(_mm_movemask_epi8(digits));
-  const auto count = static_cast<std::size_t>(std::countr_zero(stops));
+  const std::size_t count = lowestSetBit(stops);
   return count < limit ? count : limit;
 }
 

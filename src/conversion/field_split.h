@@ -4,7 +4,6 @@
 // 64-bit word for a text of up to 64 bytes, in a 128-bit one for a longer.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,13 +27,12 @@ struct AddressFields {
 
 namespace fieldbits {
 
-inline std::size_t lowest(std::uint64_t bits) {
-  return static_cast<std::size_t>(std::countr_zero(bits));
-}
+inline std::size_t lowest(std::uint64_t bits) { return lowestSetBit(bits); }
 
 inline std::size_t lowest(TwoWindows bits) {
   const auto low = static_cast<std::uint64_t>(bits);
-  return low != 0 ? lowest(low) : 64 + lowest(static_cast<std::uint64_t>(bits >> 64));
+  return low != 0 ? lowestSetBit(low)
+                  : kWindowBytes + lowestSetBit(static_cast<std::uint64_t>(bits >> 64));
 }
 
 template <typename Marks>
@@ -57,22 +55,20 @@ bool findAddressFields(Marks separators, std::size_t length, AddressFields* fiel
   const Marks in = inText & ~separators;  // the field bytes
   // The edges of the fields: each field's first byte, and the first byte
   // after it, in turn. Dropping the lowest edge twice passes over a field.
-  Marks edges = in ^ in << 1;
-  edges = fieldbits::dropLowest(fieldbits::dropLowest(edges));  // the scheme
-  fields->hostStart = fieldbits::lowest(edges);
-  edges = fieldbits::dropLowest(edges);
-  fields->hostEnd = fieldbits::lowest(edges);
-  edges = fieldbits::dropLowest(edges);
-  edges = fieldbits::dropLowest(fieldbits::dropLowest(edges));  // two path segments
-  edges = fieldbits::dropLowest(fieldbits::dropLowest(edges));
-  fields->boardStart = fieldbits::lowest(edges);
-  edges = fieldbits::dropLowest(edges);
-  fields->boardEnd = fieldbits::lowest(edges);
-  edges = fieldbits::dropLowest(edges);
+  using fieldbits::dropLowest;
+  const Marks host = dropLowest(dropLowest(in ^ in << 1));  // past the scheme
+  const Marks hostEnd = dropLowest(host);
+  const Marks board = dropLowest(dropLowest(dropLowest(dropLowest(dropLowest(hostEnd)))));
+  const Marks boardEnd = dropLowest(board);
+  const Marks key = dropLowest(boardEnd);
   // The sixth field's start is an edge only when it has one: then every
   // field before it has both of its edges as well.
-  if (edges == 0) return false;
-  fields->keyStart = fieldbits::lowest(edges);
+  if (key == 0) return false;
+  fields->hostStart = fieldbits::lowest(host);
+  fields->hostEnd = fieldbits::lowest(hostEnd);
+  fields->boardStart = fieldbits::lowest(board);
+  fields->boardEnd = fieldbits::lowest(boardEnd);
+  fields->keyStart = fieldbits::lowest(key);
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "conversion/thread_link.h"
 
-#include <bit>
 
 #include "conversion/byte_scan.h"
 #include "conversion/decimal.h"
@@ -14,10 +13,9 @@ TextSpan extractServerName(TextSpan host) {
   const std::uint64_t dots = dotsIn(host.data, host.length) & inHost;
   const std::uint64_t labelBytes = ~dots & inHost;
   if (labelBytes == 0) return TextSpan{host.data + host.length, 0};
-  const auto start = static_cast<std::size_t>(std::countr_zero(labelBytes));
+  const std::size_t start = lowestSetBit(labelBytes);
   const std::uint64_t after = dots & ~lowBits(start);
-  const std::size_t end =
-      after == 0 ? host.length : static_cast<std::size_t>(std::countr_zero(after));
+  const std::size_t end = after == 0 ? host.length : lowestSetBit(after);
   return TextSpan{host.data + start, end - start};
 }
 

@@ -1,6 +1,5 @@
 #include "driver/text_input.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -56,7 +55,7 @@ Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
   for (std::size_t base = 0; base < limit; base += kWindowBytes) {
     std::uint64_t stops = windowAt(input->stop, at + base);
     while (stops != 0) {
-      const std::size_t i = base + static_cast<std::size_t>(std::countr_zero(stops));
+      const std::size_t i = base + lowestSetBit(stops);
       if (i >= limit) return found;
       if (input->block[at + i] == '\n') {
         found.lf = i;

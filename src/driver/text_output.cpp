@@ -18,8 +18,8 @@ void writeBytes(TextOutput* output, const char* data, std::size_t length) {
 
 char* lineSpace(TextOutput* output, std::size_t room) {
   // The line break needs two more bytes at most.
-  if (!output->failed && room + 2 > sizeof output->block - output->used) flushText(output);
-  return output->failed ? output->block : output->block + output->used;
+  if (room + 2 > sizeof output->block - output->used) flushText(output);
+  return output->block + output->used;
 }
 
 void writeLine(TextOutput* output, const char* data, std::size_t length) {
@@ -38,7 +38,9 @@ void writeLine(TextOutput* output, const char* data, std::size_t length) {
 void initTextOutput(TextOutput* output, WriteFunction write, void* sink, bool crlf) {
   output->write = write;
   output->sink = sink;
-  output->crlf = crlf;
+  output->lineBreak[0] = crlf ? '\r' : '\n';
+  output->lineBreak[1] = '\n';
+  output->breakLength = crlf ? 2 : 1;
   output->failed = write == nullptr;
   output->used = 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "common/limits.h"
 
@@ -16,8 +17,9 @@ using WriteFunction = bool (*)(void* sink, const char* data, std::size_t length)
 struct TextOutput {
   WriteFunction write;
   void* sink;
-  bool crlf;    // lines end in CR LF rather than LF
-  bool failed;  // never opened, or a write failed
+  char lineBreak[2];        // CR LF, or LF and a byte that is never kept
+  std::size_t breakLength;  // 2 for CR LF, 1 for LF
+  bool failed;              // never opened, or a write failed
   std::size_t used;
   char block[kFileBlockSize];
 };
@@ -39,11 +41,11 @@ char* lineSpace(TextOutput* output, std::size_t room);
 // Ends the line written at lineSpace after its first `length` bytes, which
 // hold no LF, with the line break.
 inline void endLine(TextOutput* output, std::size_t length) {
-  if (output->failed) return;
-  char* end = output->block + output->used + length;
-  if (output->crlf) *end++ = '\r';
-  *end++ = '\n';
-  output->used = static_cast<std::size_t>(end - output->block);
+  // Both bytes of the break are stored: lineSpace left room for them.
+  // After a failure the lines pile up all the same, and the next lineSpace
+  // or flushText drops them.
+  std::memcpy(output->block + output->used + length, output->lineBreak, 2);
+  output->used += length + output->breakLength;
 }
 
 // Appends bytes as they are, with no line break: text whose breaks are its
