@@ -8,15 +8,11 @@
 namespace kakolink {
 TextSpan extractServerName(TextSpan host) {
   // The first field of the host split at dots: leading dots skipped, then
-  // up to the next dot or the end.
-  const std::uint64_t inHost = lowBits(host.length);
-  const std::uint64_t dots = dotsIn(host.data, host.length) & inHost;
-  const std::uint64_t labelBytes = ~dots & inHost;
-  if (labelBytes == 0) return TextSpan{host.data + host.length, 0};
-  const std::size_t start = lowestSetBit(labelBytes);
-  const std::uint64_t after = dots & ~lowBits(start);
-  const std::size_t end = after == 0 ? host.length : lowestSetBit(after);
-  return TextSpan{host.data + start, end - start};
+  // up to the next dot or the end, which is marked past the last byte.
+  const std::uint64_t dots = dotsIn(host.data, host.length) & lowBits(host.length);
+  const std::size_t start = lowestSetBit(~dots);  // the host's length when it is all dots
+  const std::uint64_t ends = (dots | std::uint64_t{1} << host.length) >> start;
+  return TextSpan{host.data + start, lowestSetBit(ends)};
 }
 
 ThreadKey parseThreadKey(TextSpan text) {
