@@ -25,9 +25,17 @@ inline std::uint64_t lowBits(std::size_t n) {
 }
 
 // The place of the lowest set bit of `bits`, which is not zero: one
-// instruction, with no test for zero as std::countr_zero makes.
+// instruction, with no test for zero as std::countr_zero makes. On x86-64
+// the instruction is written out, as the compiler's own form widens its
+// 32-bit result (and clears the register first) at every use.
 inline std::size_t lowestSetBit(std::uint64_t bits) {
+#if defined(__x86_64__)
+  std::uint64_t place;
+  asm("bsfq %1, %0" : "=r"(place) : "rm"(bits) : "cc");
+  return place;
+#else
   return static_cast<unsigned>(__builtin_ctzll(bits));
+#endif
 }
 
 // Bytes dotsIn looks at.
