@@ -73,6 +73,25 @@ TEST(KakoDirDigits, AgreesWithComputeKakoDirs) {
   }
 }
 
+// Ten-digit keys either side of the largest, 2147483647, differing from it
+// at each place: only those up to it have directories.
+TEST(KakoDirDigits, TenDigitRange) {
+  const struct {
+    const char* key;
+    bool inRange;
+  } rows[] = {
+      {"2147483647", true}, {"2147483648", false}, {"2147483649", false}, {"2147483646", true},
+      {"2147483640", true}, {"2147483639", true},  {"2147483650", false}, {"2147483700", false},
+      {"2147483599", true}, {"2147484000", false}, {"2147473647", true},  {"2148000000", false},
+      {"2047483647", true}, {"3000000000", false}, {"9999999999", false}, {"1000000000", true},
+  };
+  for (const auto& row : rows) {
+    const Padded bytes = padded(row.key);
+    KakoDirDigits digits{0, 0};
+    EXPECT_EQ(kakoDirDigits(parseThreadKey(span(bytes)), &digits), row.inRange) << row.key;
+  }
+}
+
 std::string record(const std::string& board, const std::string& server, const std::string& dirs,
                    const std::string& key) {
   return std::string("http://") + kArchiveHost + "/search/perl/dattohtml.pl?http://" +
