@@ -41,26 +41,21 @@ std::size_t findEndOfText(const char* data, std::size_t length) {
 namespace {
 
 // Eight bytes at a time, each 64-bit word read in text order whatever the
-// machine's byte order (see word_bytes.h).
+// machine's byte order (see word_bytes.h). The 0x1A is left to the C
+// library's search, which is faster at it than a word at a time is.
 std::size_t indexBlockPortable(const char* data, std::size_t words, std::uint64_t* slash,
                                std::uint64_t* stop) {
-  std::uint64_t ends = 0;
   for (std::size_t w = 0; w < words; ++w) {
     std::uint64_t slashes[8];
     std::uint64_t stops[8];
     for (std::size_t part = 0; part < 8; ++part) {
-      const std::uint64_t bytes = loadTextOrder(data + kWindowBytes * w + 8 * part);
-      slashes[part] = bytesEqual(bytes, '/');
-      stops[part] = bytesEqual(bytes, '\n') | zeroBytes(bytes);
-      // Whether any byte is 0x1A: exact about that, though not about which.
-      const std::uint64_t endBytes = bytes ^ (kEveryByte * kEndOfText);
-      ends |= (endBytes - kEveryByte) & ~endBytes;
+      markSlashesAndStops(loadTextOrder(data + kWindowBytes * w + 8 * part), &slashes[part],
+                          &stops[part]);
     }
     slash[w] = highBitsOfEight(slashes);
     stop[w] = highBitsOfEight(stops);
   }
-  ends &= ~kLowSevenBits;
-  return ends == 0 ? kWindowBytes * words : findEndOfText(data, kWindowBytes * words);
+  return findEndOfText(data, kWindowBytes * words);
 }
 
 #if KAKOLINK_INDEX_SSE2

@@ -12,7 +12,9 @@ namespace kakolink {
 inline constexpr char kEndOfText = '\x1a';
 
 // The offset of the first 0x1A of data[0, length), or `length` when there
-// is none. Called only once a pass has seen one: that is rare.
+// is none: the C library's search. The vector passes call it only once
+// they have seen one, which is rare; the portable pass leaves the whole
+// search to it.
 std::size_t findEndOfText(const char* data, std::size_t length);
 
 // The AVX2 pass (block_index_avx2.cpp), with the contract of

@@ -1,6 +1,5 @@
 #include "conversion/thread_link.h"
 
-
 #include "conversion/byte_scan.h"
 #include "conversion/decimal.h"
 #include "conversion/field_split.h"

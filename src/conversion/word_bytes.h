@@ -50,6 +50,17 @@ inline std::uint64_t bytesEqual(std::uint64_t word, char c) {
   return zeroBytes(word ^ (kEveryByte * static_cast<unsigned char>(c)));
 }
 
+// The high bits of the bytes of `word` that are '/' (in *slash) and of
+// those that are LF or zero (in *stop), nothing else. The tests of
+// bytesEqual, sharing their steps: for a byte c below 0x80, the low seven
+// bits of (word ^ c) are those of word ^ c, and its high bit is word's.
+inline void markSlashesAndStops(std::uint64_t word, std::uint64_t* slash, std::uint64_t* stop) {
+  const std::uint64_t low = word & kLowSevenBits;
+  const std::uint64_t high = word | kLowSevenBits;
+  *slash = ~(((low ^ (kEveryByte * '/')) + kLowSevenBits) | high);
+  *stop = ~((((low ^ (kEveryByte * '\n')) + kLowSevenBits) & (low + kLowSevenBits)) | high);
+}
+
 // The eight high bits of `highBits` (bits 7, 15, ..., 63, nothing else) as
 // bits 0 to 7, byte i's in bit i. The multiplier moves byte i's bit to bit
 // 56 + i; no two products meet, so nothing carries.
