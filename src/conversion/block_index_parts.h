@@ -1,6 +1,6 @@
 // What the block index's own files share: the AVX2 pass, built in a file of
-// its own, and the search for 0x1A that every pass ends with. Not for other callers: they take
-// blockIndexer().
+// its own, and the search for 0x1A that every pass ends with. Not for
+// other callers: they take blockIndexer().
 #pragma once
 
 #include <cstddef>
