@@ -46,14 +46,20 @@ namespace {
 std::size_t indexBlockPortable(const char* data, std::size_t words, std::uint64_t* slash,
                                std::uint64_t* stop) {
   for (std::size_t w = 0; w < words; ++w) {
-    std::uint64_t slashes[8];
-    std::uint64_t stops[8];
+    std::uint64_t notSlashes = ~std::uint64_t{0};
+    std::uint64_t notStops = ~std::uint64_t{0};
     for (std::size_t part = 0; part < 8; ++part) {
-      markSlashesAndStops(loadTextOrder(data + kWindowBytes * w + 8 * part), &slashes[part],
-                          &stops[part]);
+      std::uint64_t notSlash;
+      std::uint64_t notStop;
+      markNotSlashesNorStops(loadTextOrder(data + kWindowBytes * w + 8 * part), &notSlash,
+                             &notStop);
+      notSlashes = gatherHighBits(notSlashes, notSlash);
+      notStops = gatherHighBits(notStops, notStop);
     }
-    slash[w] = highBitsOfEight(slashes);
-    stop[w] = highBitsOfEight(stops);
+    // The transposition moves bits without changing them: the marks are
+    // the complement of the transposed complements.
+    slash[w] = ~highBitsOfEight(notSlashes);
+    stop[w] = ~highBitsOfEight(notStops);
   }
   return findEndOfText(data, kWindowBytes * words);
 }

@@ -50,15 +50,17 @@ inline std::uint64_t bytesEqual(std::uint64_t word, char c) {
   return zeroBytes(word ^ (kEveryByte * static_cast<unsigned char>(c)));
 }
 
-// The high bits of the bytes of `word` that are '/' (in *slash) and of
-// those that are LF or zero (in *stop), nothing else. The tests of
-// bytesEqual, sharing their steps: for a byte c below 0x80, the low seven
-// bits of (word ^ c) are those of word ^ c, and its high bit is word's.
-inline void markSlashesAndStops(std::uint64_t word, std::uint64_t* slash, std::uint64_t* stop) {
+// The bytes of `word` that are not '/' (in *notSlash) and those that are
+// neither LF nor zero (in *notStop), as the high bit of each byte; every
+// other bit is set. The tests of zeroBytes, sharing their steps and
+// leaving out their last: for a byte c below 0x80, the low seven bits of
+// (word ^ c) are those of word ^ c, and its high bit is word's.
+inline void markNotSlashesNorStops(std::uint64_t word, std::uint64_t* notSlash,
+                                   std::uint64_t* notStop) {
   const std::uint64_t low = word & kLowSevenBits;
   const std::uint64_t high = word | kLowSevenBits;
-  *slash = ~(((low ^ (kEveryByte * '/')) + kLowSevenBits) | high);
-  *stop = ~((((low ^ (kEveryByte * '\n')) + kLowSevenBits) & (low + kLowSevenBits)) | high);
+  *notSlash = ((low ^ (kEveryByte * '/')) + kLowSevenBits) | high;
+  *notStop = (((low ^ (kEveryByte * '\n')) + kLowSevenBits) & (low + kLowSevenBits)) | high;
 }
 
 // The eight high bits of `highBits` (bits 7, 15, ..., 63, nothing else) as
@@ -68,14 +70,19 @@ inline std::uint64_t highBitsInOrder(std::uint64_t highBits) {
   return (highBits >> 7) * 0x0102040810204080 >> 56;
 }
 
-// The high bits of eight words gathered into one bit per byte: highBits[k]
-// holds bits 7, 15, ..., 63 only, for the eight bytes of word k, and bit
-// 8k + i of the result is bit 8i + 7 of highBits[k]. The words are laid
-// side by side, bit k of each byte for word k, and that 8-by-8 matrix of
-// bits is transposed in three steps of swaps.
-inline std::uint64_t highBitsOfEight(const std::uint64_t (&highBits)[8]) {
-  std::uint64_t x = 0;
-  for (unsigned k = 0; k < 8; ++k) x |= highBits[k] >> (7 - k);
+// Adds the high bits of one more word to `gathered`, where every other
+// bit of the word is set: `gathered` starts with every bit set and holds
+// the high bits of the words before, one bit lower per word, so that after
+// eight words bit k of each byte is from word k. The shift brings in a set
+// bit at the top, which the new word's high bit then decides.
+inline std::uint64_t gatherHighBits(std::uint64_t gathered, std::uint64_t word) {
+  return (gathered >> 1 | std::uint64_t{1} << 63) & word;
+}
+
+// The high bits of eight words, gathered by gatherHighBits, as one bit per
+// byte: bit 8k + i of the result is the high bit of byte i of word k. The
+// gathered bits are an 8-by-8 matrix, transposed in three steps of swaps.
+inline std::uint64_t highBitsOfEight(std::uint64_t x) {
   std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AA;
   x ^= t ^ (t << 7);
   t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCC;
