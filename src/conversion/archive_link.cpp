@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "conversion/word_bytes.h"
-
 namespace kakolink {
 namespace {
 
@@ -31,14 +29,14 @@ bool isBlank(TextSpan line) {
 }
 
 // Whether ten digits are at most the largest key, 2147483647. Same
-// length, so text order is number order: the first eight digits are
-// compared as one number, and only when they are the largest key's, the
-// last two.
+// length, so text order is number order; most keys differ from it in
+// their first or second digit.
 bool withinKeyRange(const char* digits) {
-  const std::uint64_t head = loadNumberOrder(digits);
-  const std::uint64_t largestHead = loadNumberOrder("21474836");
-  if (head != largestHead) return head < largestHead;
-  return digits[8] < '4' || (digits[8] == '4' && digits[9] <= '7');
+  constexpr char kLargestKey[] = "2147483647";
+  for (std::size_t i = 0; i + 1 < sizeof kLargestKey; ++i) {
+    if (digits[i] != kLargestKey[i]) return digits[i] < kLargestKey[i];
+  }
+  return true;
 }
 
 }  // namespace

@@ -30,15 +30,6 @@ inline std::uint64_t loadTextOrder(const char* data) {
   return word;
 }
 
-// The eight bytes at `data` as a number whose most significant byte is the
-// first: two such numbers compare as their texts do.
-inline std::uint64_t loadNumberOrder(const char* data) {
-  std::uint64_t word;
-  std::memcpy(&word, data, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  return word;
-}
-
 // The high bit of each byte of `word` that is zero, and no other bit: no
 // carry crosses from one byte into the next.
 inline std::uint64_t zeroBytes(std::uint64_t word) {
