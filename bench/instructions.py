@@ -73,6 +73,48 @@ def builds():
     return found
 
 
+PROFILE = os.path.join(ROOT, "build", "profile", "kakolink")
+
+
+def where(path):
+    """A short name for a file callgrind names: a source file of the project
+    by its path in the tree, any other file by its own name."""
+    if "/./" in path:  # the build maps the source tree to "."
+        return path.split("/./", 1)[1]
+    return os.path.basename(path)
+
+
+def callgrind_by_file(program, folder):
+    """Instructions of one whole run by the file they were written in:
+    inlined code counts where it is written, not where it is called."""
+    out = os.path.join(folder, "callgrind.out")
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, program],
+                   cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    text = subprocess.run(["callgrind_annotate", "--inclusive=no", "--threshold=100", out],
+                          stdout=subprocess.PIPE, text=True, check=True).stdout
+    os.remove(out)
+    counts = {}
+    for line in text.splitlines():
+        match = re.match(r"\s*([\d,]+) \([^)]*\)\s+(\S+?):", line)
+        if match and match.group(2) != "???":
+            name = where(match.group(2))
+            counts[name] = counts.get(name, 0) + int(match.group(1).replace(",", ""))
+    return counts
+
+
+def count_by_file():
+    """(file, instructions per line) for the x86-64 build that chooses its
+    block index at start-up, the busiest first; the profile preset builds
+    the same code with the debug information that names the files."""
+    if not os.path.exists(PROFILE):
+        return []
+    with tempfile.TemporaryDirectory() as work:
+        small = callgrind_by_file(PROFILE, make_folder(work, SMALL))
+        large = callgrind_by_file(PROFILE, make_folder(work, LARGE))
+    rows = [(name, (large[name] - small.get(name, 0)) / (LARGE - SMALL)) for name in large]
+    return sorted((row for row in rows if row[1] >= 0.5), key=lambda row: -row[1])
+
+
 def count_all():
     """label -> (instructions per line, how counted)."""
     results = {}
@@ -87,3 +129,5 @@ def count_all():
 if __name__ == "__main__":
     for label, (count, how) in count_all().items():
         print("%-40s %7.1f  (%s)" % (label, count, how))
+    for name, count in count_by_file():
+        print("  %-38s %7.1f" % (name, count))

@@ -54,10 +54,10 @@ def targets(r):
     counts = r["instructions"]
     checks = []
     for label, limit in [("x86-64, block index chosen at start-up", 200),
-                         ("x86-64, SSE2 pinned", 260),
-                         ("ARM64 (NEON)", 300),
+                         ("x86-64, SSE2 pinned", 230),
+                         ("ARM64 (NEON)", 230),
                          ("s390x, big-endian (word at a time)", 600),
-                         ("x86-64, portable code", 600)]:
+                         ("x86-64, portable code", 450)]:
         if label in counts:
             value = counts[label][0]
             checks.append(("%s: at most %d instructions per line" % (label, limit), "%.0f" % value,
@@ -69,8 +69,8 @@ def targets(r):
          floor_pair["cpu"] <= 1.3),
         ("wall time at most 1.2 times the floor's, paired", "%.2f times" % floor_pair["wall"],
          floor_pair["wall"] <= 1.2),
-        ("CPU time at most 1/15 of mawk's", "1/%.1f" % (1 / mawk_pair["cpu"]),
-         mawk_pair["cpu"] <= 1 / 15),
+        ("CPU time at most 1/20 of mawk's", "1/%.1f" % (1 / mawk_pair["cpu"]),
+         mawk_pair["cpu"] <= 1 / 20),
         ("hostile file CPU at most 1.5 times the benchmark file's",
          "%.2f times" % hostile_pair["cpu"], hostile_pair["cpu"] <= 1.5),
         ("peak RSS at most 4 MiB at every size", "%.1f MiB" % (r["peak"] / 1024),
@@ -99,6 +99,8 @@ def write(r, quick):
         "{:,}".format(row["size"]),
         " | ".join("%.4f s / %.1f MiB" % (row["times"][n], row["memory"][n] / 1024) for n in names),
         row["pair"]["cpu"], row["pair"]["wall"]) for row in r["scaling"])
+    file_table = "\n".join("| `%s` | %.1f |" % (name, value) for name, value in r["by_file"])
+    file_total = sum(value for _, value in r["by_file"])
     target_table = "\n".join("| %s | %s | %s |" % (name, value, "yes" if ok else "no")
                              for name, value, ok in targets(r))
     fresh_times, fresh_cpu = r["fresh"]
@@ -152,6 +154,30 @@ The peers write the very same bytes (the benchmark checks this first).
 - The x86-64 build chooses its block index at start-up; pinned to SSE2 it
   is the `x86-sse2` preset. The portable build is the `portable` preset,
   the code that s390x runs too.
+
+### By source file, x86-64
+
+| file | instructions per line |
+|---|---|
+{file_table}
+| all of the above | {file_total:.1f} |
+
+- The build that chooses its block index at start-up (here {r["indexer"]}), counted by
+  callgrind in the `profile` preset: the same code, with the debug
+  information that names the file each instruction was written in.
+  Inlined code counts where it is written, not where it is called; files
+  under half an instruction per line are left out.
+- The files not in the tree are inlined from system headers:
+  `string_fortified.h` is the C library's `memcpy`, which the compiler
+  turns into the moves that build each record; `avx2intrin.h` and
+  `avxintrin.h` are the AVX2 intrinsics of the block index's AVX2 pass
+  (`block_index_avx2.cpp`); `emmintrin.h` the SSE2 intrinsics that find
+  the dots of a host (`byte_scan.cpp`) and count the digits of a key
+  (`decimal.cpp`).
+- Stage 1 is the block index (`block_index*.cpp` and the intrinsics it
+  uses); stage 2 is the reader (`text_input.cpp`, with the windows of
+  marks from `block_index.h`) and the field walk (`field_split.h`), which
+  take pieces and fields from the index's bits.
 
 ## Targets
 

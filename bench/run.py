@@ -162,6 +162,7 @@ def main():
         "floor": floor_pair, "mawk": mawk_pair, "hostile": hostile_pair, "pairs": pairs,
         "peak": peak, "indexer": chosen_indexer(),
         "instructions": instructions.count_all(),
+        "by_file": instructions.count_by_file(),
         "in_mb": os.path.getsize(os.path.join(main_folder, "uho.txt")) / 1e6,
         "out_mb": os.path.getsize(os.path.join(main_folder, "expected.txt")) / 1e6,
     }
