@@ -2,8 +2,8 @@
 # Builds the release program and the other builds whose instructions are
 # counted (the release code with debug information, SSE2 pinned, portable,
 # ARM64 and s390x), then runs the benchmark; the results land in
-# docs/benchmarks.md and docs/benchmark-scaling.svg. Pass --quick for a smaller run, whose report
-# goes to build/bench-quick/ instead.
+# docs/benchmarks.md and docs/benchmark-scaling.svg. Pass --quick for a
+# smaller run, whose report goes to build/bench-quick/ instead.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/need.sh
