@@ -35,9 +35,16 @@ struct BlockIndexer {
 // be readable.
 inline std::uint64_t windowAt(const std::uint64_t* marks, std::size_t at) {
   const std::uint64_t* const words = marks + at / kWindowBytes;
-  // One double-word shift: a single instruction on x86-64.
+#if defined(__x86_64__)
+  // One double-word shift, written out: the compiler's form of it may test
+  // for a shift of 64 or more, which this is never.
+  std::uint64_t window = words[0];
+  asm("shrdq %%cl, %1, %0" : "+r"(window) : "r"(words[1]), "c"(at) : "cc");
+  return window;
+#else
   const TwoWindows both = TwoWindows{words[1]} << kWindowBytes | words[0];
   return static_cast<std::uint64_t>(both >> at % kWindowBytes);
+#endif
 }
 
 // The indexer this program uses on this machine, chosen once, when the
