@@ -32,7 +32,7 @@ inline std::size_t lowest(std::uint64_t bits) { return lowestSetBit(bits); }
 inline std::size_t lowest(TwoWindows bits) {
   const auto low = static_cast<std::uint64_t>(bits);
   return low != 0 ? lowestSetBit(low)
-                  : kWindowBytes + lowestSetBit(static_cast<std::uint64_t>(bits >> 64));
+                  : kWindowBytes + lowestSetBit(static_cast<std::uint64_t>(bits >> kWindowBytes));
 }
 
 template <typename Marks>

@@ -1,7 +1,5 @@
 #include "conversion/piece.h"
 
-#include <bit>
-
 #include "conversion/block_index.h"
 
 namespace kakolink {
@@ -18,9 +16,9 @@ Piece makePiece(TextSpan text, bool cutBeforeDigit) {
   const std::uint64_t early = stop[0] & lowBits(body);
   const std::uint64_t late = body > kWindowBytes ? stop[1] & lowBits(body - kWindowBytes) : 0;
   if (early != 0) {
-    piece.seen = static_cast<std::size_t>(std::countr_zero(early));
+    piece.seen = lowestSetBit(early);
   } else if (late != 0) {
-    piece.seen = kWindowBytes + static_cast<std::size_t>(std::countr_zero(late));
+    piece.seen = kWindowBytes + lowestSetBit(late);
   }
   return piece;
 }

@@ -17,7 +17,9 @@ using WriteFunction = bool (*)(void* sink, const char* data, std::size_t length)
 struct TextOutput {
   WriteFunction write;
   void* sink;
-  char lineBreak[2];        // CR LF, or LF and a byte that is never kept
+  // The line break, set once so that ending a line stores and counts it
+  // without a test: CR LF, or LF and a byte that is never kept.
+  char lineBreak[2];
   std::size_t breakLength;  // 2 for CR LF, 1 for LF
   bool failed;              // never opened, or a write failed
   std::size_t used;
