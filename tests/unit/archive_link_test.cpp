@@ -139,6 +139,9 @@ TEST(ConvertLine, Table) {
        ""},
       {std::string(70, 'x') + std::string("/s.x/t/r/b/1234567890\0/\n", 24), LineOutcome::kRecord,
        record("b", "s", "1234/12345", "1234567890")},
+      // A piece of exactly one window of marks, with a NUL in it.
+      {std::string("https://s.x/t/r/b\0/1234567890/", 31) + std::string(33, 'x'),
+       LineOutcome::kOddKey, ""},
   };
   for (const Row& row : rows) {
     char out[kRecordRoom];

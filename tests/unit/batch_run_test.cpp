@@ -13,6 +13,7 @@
 
 #include "common/messages.h"
 #include "common/settings.h"
+#include "conversion/archive_link.h"
 #include "driver/native_file.h"
 
 namespace kakolink {
@@ -109,25 +110,48 @@ std::string line(ConsoleMessage message) {
          (kConsoleUsesCrLf ? "\r\n" : "\n");
 }
 
-std::string record(const std::string& key) {
+std::string record(const std::string& key, const std::string& server = "srv") {
   return std::string("http://") + kArchiveHost + "/search/perl/dattohtml.pl?http://" +
-         kArchiveHost + "/log/2ch/brd/srv." + kBoardDomain + "/brd/kako/" + key.substr(0, 4) + "/" +
-         key.substr(0, 5) + "/" + key + ".dat\r\n";
+         kArchiveHost + "/log/2ch/brd/" + server + "." + kBoardDomain + "/brd/kako/" +
+         key.substr(0, 4) + "/" + key.substr(0, 5) + "/" + key + ".dat\r\n";
 }
 
-// `count` addresses with ten-digit keys, then one odd line; and the records.
+// Addresses with ten-digit keys, then one odd line; and the records.
 struct Fixture {
   std::string input;
   std::string records;
+  std::string firstBlock;  // the records the first write of the output carries
 };
+
+void addAddress(Fixture* fixture, const std::string& server) {
+  const std::string key = "1100000000";
+  fixture->input += "https://" + server + ".bbs.example/test/read.cgi/brd/" + key + "/\r\n";
+  fixture->records += record(key, server);
+}
 
 Fixture makeFixture(int count) {
   Fixture fixture;
-  for (int i = 0; i < count; ++i) {
-    const std::string key = std::to_string(1100000000 + i);
-    fixture.input += "https://srv.bbs.example/test/read.cgi/brd/" + key + "/\r\n";
-    fixture.records += record(key);
-  }
+  for (int i = 0; i < count; ++i) addAddress(&fixture, "srv");
+  fixture.input += "https://srv.bbs.example/test/read.cgi/brd/0/\r\n";
+  return fixture;
+}
+
+// Records that leave the output block exactly the room that the next is
+// built in: that one still goes into the block, and the block is written
+// out only before the record after it. Then a few records more for the
+// last write, and the odd line.
+Fixture makeExactFill() {
+  const std::size_t reserved = kRecordRoom + 2;  // the record and its line break
+  const std::size_t shorter = record("1100000000", "s").size();
+  const std::size_t free = kFileBlockSize - reserved;
+  // Records of the server "ss" are one byte longer than those of "s".
+  const std::size_t count = free / shorter;
+  const std::size_t longer = free - count * shorter;
+  Fixture fixture;
+  for (std::size_t i = 0; i < count; ++i) addAddress(&fixture, i < longer ? "ss" : "s");
+  addAddress(&fixture, "s");
+  fixture.firstBlock = fixture.records;
+  for (int i = 0; i < 20; ++i) addAddress(&fixture, "s");
   fixture.input += "https://srv.bbs.example/test/read.cgi/brd/0/\r\n";
   return fixture;
 }
@@ -138,6 +162,7 @@ TEST(RunBatch, FaultTable) {
   // blocks that fill up, and a write can fail in the middle of the run.
   const Fixture large = makeFixture(3000);
   ASSERT_GT(large.records.size(), 2 * kFileBlockSize);
+  const Fixture exact = makeExactFill();
   const std::string in = line(kMsgInputOpenFailed);
   const std::string out = line(kMsgOutputOpenFailed);
   const std::string odd = line(kMsgOddThreadKey);
@@ -149,9 +174,9 @@ TEST(RunBatch, FaultTable) {
     Faults faults;
     const Fixture* fixture;
     std::string console;
-    // The records that reach the file: all, none, or (kPrefix) a proper,
-    // non-empty beginning of them.
-    enum { kAllRecords, kNoRecords, kPrefix } records;
+    // The records that reach the file: all, none, (kPrefix) a proper,
+    // non-empty beginning of them, or those of the first write.
+    enum { kAllRecords, kNoRecords, kPrefix, kFirstBlock } records;
     int status;
   };
   const Row rows[] = {
@@ -205,6 +230,13 @@ TEST(RunBatch, FaultTable) {
        wrote + odd,
        Row::kPrefix,
        1},
+      // Every record that fits the block reaches the file before the write
+      // that fails.
+      {{"the last write fails, the first block full", false, false, kAll, 0, 2, false, false},
+       &exact,
+       odd + wrote,
+       Row::kFirstBlock,
+       1},
       {{"close fails", false, false, kAll, 0, 0, true, false},
        &small,
        odd + wrote,
@@ -235,6 +267,10 @@ TEST(RunBatch, FaultTable) {
         EXPECT_GT(gFiles.output.size(), 0u);
         EXPECT_LT(gFiles.output.size(), all.size());
         EXPECT_TRUE(all.compare(0, gFiles.output.size(), gFiles.output) == 0);
+        break;
+      case Row::kFirstBlock:
+        EXPECT_TRUE(gFiles.output == row.fixture->firstBlock)
+            << gFiles.output.size() << " bytes, not " << row.fixture->firstBlock.size();
         break;
     }
     if (!row.faults.outputOpenFails) {

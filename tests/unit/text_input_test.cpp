@@ -66,6 +66,9 @@ long readMemory(void* source, char* buffer, std::size_t capacity) {
   EXPECT_TRUE(buffer >= block && capacity <= kInputFill &&
               static_cast<std::size_t>(buffer - block) <= kInputFill - capacity)
       << "read of " << capacity << " bytes at block + " << buffer - block;
+  // ...and every read asks for all the room there is, up to the slack.
+  EXPECT_EQ(static_cast<std::size_t>(buffer - block) + capacity, kInputFill)
+      << "read of " << capacity << " bytes at block + " << buffer - block;
   if (memory->served >= memory->failAt) return -1;
   std::size_t count = std::min({capacity, memory->chunk, memory->data.size() - memory->served,
                                 memory->failAt - memory->served});
@@ -145,6 +148,26 @@ TEST(TextInput, PiecesTable) {
   for (const auto& [raw, pieces] : rows) {
     ASSERT_EQ(texts(modelPieces(raw)), pieces) << "model, input: " << raw;
     expectLikeModel(raw, "input: " + raw);
+  }
+}
+
+// A last line of about one piece that ends in CR, after lines whose bytes
+// are left in the block behind it once it has been moved to the front: the
+// search for its LF stops at its own end and does not read them.
+TEST(TextInput, LastLineOverStaleBytes) {
+  const std::string lfs(128, '\n');
+  for (const std::size_t length : {126u, 127u, 128u}) {
+    const std::string last = std::string(length - 1, 'x') + "\r";
+    std::vector<std::string> pieces(lfs.size(), "\n");
+    if (length <= kMaxPieceLength) {
+      pieces.push_back(last);
+    } else {
+      pieces.push_back(last.substr(0, kMaxPieceLength));
+      pieces.push_back(last.substr(kMaxPieceLength));
+    }
+    const std::string raw = lfs + last;
+    ASSERT_EQ(texts(modelPieces(raw)), pieces) << "model, last line of " << length;
+    expectLikeModel(raw, "last line of " + std::to_string(length));
   }
 }
 
