@@ -1,53 +1,67 @@
-// Time per piece of the conversion alone, without files: the pieces of the
-// benchmark input, scanned and converted in memory one after another.
+// Time per piece of reading and conversion alone, without files: the first
+// lines of the benchmark input, read from memory in pieces and converted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <vector>
 
 #include "conversion/archive_link.h"
+#include "reading/text_input.h"
 
 namespace {
 
-// Each piece with the slack the conversion may read past it.
-struct StoredPiece {
+// The first 10,000 lines of uho.txt in the working folder.
+std::string loadLines() {
   std::string bytes;
-  std::size_t length;
-};
-
-std::vector<StoredPiece> loadPieces() {
-  std::vector<StoredPiece> pieces;
   std::FILE* file = std::fopen("uho.txt", "rb");
-  if (file == nullptr) return pieces;
-  char line[kakolink::kReadBufferSize];
-  while (pieces.size() < 10000 && std::fgets(line, sizeof line, file) != nullptr) {
-    std::string piece(line);
-    if (piece.size() >= 2 && piece[piece.size() - 2] == '\r') piece.erase(piece.size() - 2, 1);
-    const std::size_t length = piece.size();
-    pieces.push_back(StoredPiece{piece + std::string(kakolink::kPieceSlack, '\0'), length});
+  if (file == nullptr) return bytes;
+  int c;
+  for (int lines = 0; lines < 10000 && (c = std::fgetc(file)) != EOF;) {
+    bytes += static_cast<char>(c);
+    if (c == '\n') ++lines;
   }
   std::fclose(file);
-  return pieces;
+  return bytes;
 }
 
+struct MemorySource {
+  const std::string* bytes;
+  std::size_t served;
+};
+
+long readMemory(void* source, char* buffer, std::size_t capacity) {
+  auto* memory = static_cast<MemorySource*>(source);
+  const std::size_t count = std::min(capacity, memory->bytes->size() - memory->served);
+  std::memcpy(buffer, memory->bytes->data() + memory->served, count);
+  memory->served += count;
+  return static_cast<long>(count);
+}
+
+// The input block is large: it lives outside the stack.
+kakolink::TextInput gInput;
+
 void convertPieces(benchmark::State& state) {
-  const std::vector<StoredPiece> pieces = loadPieces();
-  if (pieces.empty()) {
+  const std::string bytes = loadLines();
+  if (bytes.empty()) {
     state.SkipWithError("no uho.txt in the working folder");
     return;
   }
   char record[kakolink::kRecordRoom];
   std::size_t length = 0;
+  std::int64_t pieces = 0;
   for (auto _ : state) {
-    for (const StoredPiece& piece : pieces) {
-      const kakolink::Piece scanned =
-          kakolink::makePiece(kakolink::TextSpan{piece.bytes.data(), piece.length}, false);
-      benchmark::DoNotOptimize(kakolink::convertLine(scanned, record, &length));
+    MemorySource source{&bytes, 0};
+    kakolink::initTextInput(&gInput, readMemory, &source);
+    kakolink::Piece piece;
+    while (kakolink::readPiece(&gInput, &piece)) {
+      benchmark::DoNotOptimize(kakolink::convertLine(piece, record, &length));
       benchmark::DoNotOptimize(record[0]);
+      ++pieces;
     }
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pieces.size()));
+  state.SetItemsProcessed(pieces);
 }
 BENCHMARK(convertPieces);
 

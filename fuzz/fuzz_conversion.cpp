@@ -11,10 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/bits.h"
 #include "common/messages.h"
 #include "conversion/archive_link.h"
-#include "conversion/block_index.h"
 #include "driver/batch_run.h"
+#include "reading/block_index.h"
 
 namespace kakolink {
 namespace {
@@ -52,8 +53,6 @@ struct ReferencePiece {
   std::string text;
   bool cutBeforeDigit;  // cut at 127 characters, a digit next
 };
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The pieces by a plain byte-at-a-time reading of the convention.
 std::vector<ReferencePiece> referencePieces(const char* data, std::size_t size) {
@@ -135,9 +134,9 @@ void checkRecord(std::string_view record) {
 void checkIndexers(const char* data, std::size_t size) {
   static BuiltIndexer built[kMaxIndexers];
   static const std::size_t count = builtIndexers(built);
-  const std::size_t words = (size + kWindowBytes - 1) / kWindowBytes;
+  const std::size_t words = (size + kWordBytes - 1) / kWordBytes;
   std::string block(data, size);
-  block.resize(words * kWindowBytes, 'p');
+  block.resize(words * kWordBytes, 'p');
   std::vector<std::uint64_t> want(2 * words);
   const std::size_t wantEnd =
       built[0].indexer.index(block.data(), words, want.data(), want.data() + words);
@@ -148,6 +147,23 @@ void checkIndexers(const char* data, std::size_t size) {
         built[i].indexer.index(block.data(), words, got.data(), got.data() + words);
     require(got == want && gotEnd == wantEnd, "indexers agree with the portable one");
   }
+}
+
+// The piece `text` read as an input of its own, then converted. A piece
+// cut before a digit is read with a digit after it. A CR that stands before
+// the piece's LF is written as CR CR LF, which reads as CR LF.
+LineOutcome convertAlone(const ReferencePiece& piece, char* record, std::size_t* length) {
+  std::string bytes = piece.text;
+  if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0)
+    bytes.insert(bytes.size() - 1, "\r");
+  if (piece.cutBeforeDigit) bytes += '0';
+  static TextInput alone;
+  MemorySource source{bytes.data(), bytes.size(), bytes.size()};
+  initTextInput(&alone, readMemory, &source);
+  Piece read;
+  require(readPiece(&alone, &read), "a piece read alone");
+  require(std::string_view(read.text.data, read.text.length) == piece.text, "the piece read alone");
+  return convertLine(read, record, length);
 }
 
 }  // namespace
@@ -165,33 +181,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   static TextOutput recordOutput;
   static TextOutput consoleOutput;
   initTextInput(&input, readMemory, &source);
-  initTextOutput(&recordOutput, appendMemory, &records, true);
-  initTextOutput(&consoleOutput, appendMemory, &console, false);
-  convertAll(&input, &recordOutput, Console{&consoleOutput, ConsoleEncoding::kShiftJis});
+  initTextOutput(&recordOutput, appendMemory, &records);
+  initTextOutput(&consoleOutput, appendMemory, &console);
+  convertAll(&input, &recordOutput, Console{&consoleOutput, ConsoleEncoding::kShiftJis, false});
   require(flushText(&recordOutput) && flushText(&consoleOutput), "flush");
 
-  // The same pieces converted one by one must give the same output, and
-  // every piece that is not blank yields one record or one warning.
+  // The same pieces, each read and converted as an input of its own, must
+  // give the same output, and every piece that is not blank yields one
+  // record or one warning.
   std::string expected;
   std::size_t warnings = 0;
   std::size_t recordCount = 0;
   for (const ReferencePiece& piece : referencePieces(data, size)) {
     char record[kRecordRoom];
     std::size_t length = 0;
-    // The slack past the piece holds digits and separators, so that a read
-    // past its end that changed the outcome would show.
-    std::string padded = piece.text + std::string(kPieceSlack, '7');
-    for (std::size_t i = piece.text.size(); i < padded.size(); i += 3) padded[i] = '/';
-    const Piece scanned =
-        makePiece(TextSpan{padded.data(), piece.text.size()}, piece.cutBeforeDigit);
-    switch (convertLine(scanned, record, &length)) {
+    switch (convertAlone(piece, record, &length)) {
       case LineOutcome::kRecord:
         require(length <= kMaxRecordLength, "record length");
         // A key cut short by the piece's end would name another thread:
         // when the input goes on with a digit, the key field may not be
         // the piece's last field with its digits running to the end.
         if (piece.cutBeforeDigit) require(!keyRunsToCut(piece.text), "key cut by the piece's end");
-        expected.append(record, length).append("\r\n");
+        expected.append(record, length);
         ++recordCount;
         break;
       case LineOutcome::kOddKey:

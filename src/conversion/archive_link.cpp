@@ -41,37 +41,23 @@ bool withinKeyRange(const char* digits) {
 
 }  // namespace
 
-bool computeKakoDirs(std::int32_t threadKey, KakoDirs* dirs) {
-  const std::int32_t q = threadKey / 100000000;
-  if (q >= 10) {
-    *dirs = KakoDirs{threadKey / 1000000, threadKey / 100000};
-    return true;
-  }
-  if (q == 9) {
-    *dirs = KakoDirs{threadKey / 10000000, threadKey / 1000000};
-    return true;
-  }
-  return false;
-}
-
-bool kakoDirDigits(const ThreadKey& key, KakoDirDigits* dirs) {
+bool computeKakoDirs(const ThreadKey& key, KakoDirs* dirs) {
   if (key.negative) return false;
   const char* const digits = key.digits.data;
   if (key.digits.length == 10) {
     if (!withinKeyRange(digits)) return false;
-    *dirs = KakoDirDigits{4, 5};
+    *dirs = KakoDirs{{digits, 4}, {digits, 5}};
     return true;
   }
   if (key.digits.length == 9 && digits[0] == '9') {
-    *dirs = KakoDirDigits{2, 3};
+    *dirs = KakoDirs{{digits, 2}, {digits, 3}};
     return true;
   }
   return false;
 }
 
-std::size_t formatArchiveLink(const ThreadLink& link, KakoDirDigits dirs, char* out) {
+std::size_t formatArchiveLink(const ThreadLink& link, KakoDirs dirs, char* out) {
   static_assert(kBoardCapacity <= 16 && kHostCapacity <= 32, "fields are copied in blocks");
-  const char* const key = link.threadKey.digits.data;
   char* end = out;
   appendFixed(&end, kRecordHead);
   appendBlock<16>(&end, link.board.data, link.board.length);
@@ -80,30 +66,28 @@ std::size_t formatArchiveLink(const ThreadLink& link, KakoDirDigits dirs, char* 
   appendFixed(&end, kRecordDomain);
   appendBlock<16>(&end, link.board.data, link.board.length);
   appendFixed(&end, kRecordKako);
-  appendBlock<8>(&end, key, dirs.dir1);
+  appendBlock<8>(&end, dirs.dir1.data, dirs.dir1.length);
   *end++ = '/';
-  appendBlock<8>(&end, key, dirs.dir2);
+  appendBlock<8>(&end, dirs.dir2.data, dirs.dir2.length);
   *end++ = '/';
-  appendBlock<16>(&end, key, link.threadKey.digits.length);
+  appendBlock<16>(&end, link.threadKey.digits.data, link.threadKey.digits.length);
   appendFixed(&end, kRecordTail);
   return static_cast<std::size_t>(end - out);
 }
 
 LineOutcome convertLine(const Piece& piece, char* out, std::size_t* length) {
-  // The conversion sees the piece up to its first NUL; what follows, the
-  // cut included, is not seen.
-  const TextSpan line{piece.text.data, piece.seen};
-  const bool cutBeforeDigit = piece.cutBeforeDigit && piece.seen == piece.text.length;
+  // The conversion sees the piece up to its first NUL.
+  const TextSpan line{piece.text.data, piece.beforeNul};
   ThreadLink link;
-  KakoDirDigits dirs;
+  KakoDirs dirs;
   // A blank line has no slash, and so too few fields: it is told from
   // other lines that are no address only once they fail.
-  if (!parseThreadLink(piece, line, &link)) {
+  if (!parseThreadLink(line, piece.slashes, &link)) {
     return isBlank(line) ? LineOutcome::kBlank : LineOutcome::kOddKey;
   }
-  if (!kakoDirDigits(link.threadKey, &dirs)) return LineOutcome::kOddKey;
+  if (!computeKakoDirs(link.threadKey, &dirs)) return LineOutcome::kOddKey;
   // A key whose digits go on past the cut would name another thread.
-  if (cutBeforeDigit && link.keyReachesEnd) return LineOutcome::kOddKey;
+  if (piece.cutBeforeDigit && link.threadKey.runsToEnd) return LineOutcome::kOddKey;
   *length = formatArchiveLink(link, dirs, out);
   return LineOutcome::kRecord;
 }

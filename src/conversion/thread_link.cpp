@@ -1,10 +1,61 @@
 #include "conversion/thread_link.h"
 
-#include "conversion/byte_scan.h"
-#include "conversion/decimal.h"
-#include "conversion/field_split.h"
+#include "common/bits.h"
+#include "common/limits.h"
+#include "conversion/text_scan.h"
 
 namespace kakolink {
+namespace {
+
+std::uint64_t dropLowest(std::uint64_t bits) { return bits & (bits - 1); }
+
+// The fields from the slashes of the first 64 bytes: each field's first
+// byte, and the first byte after it, are the edges of the bytes that are
+// no slash, and dropping the lowest edge twice passes over a field. The
+// fields found this way are those of the whole line, as no byte after them
+// moves their edges; false when the key does not start in those bytes.
+bool fieldsInWord(std::uint64_t slashes, std::size_t length, AddressFields* fields) {
+  const std::uint64_t in = lowBits(length) & ~slashes;
+  const std::uint64_t host = dropLowest(dropLowest(in ^ in << 1));  // past the scheme
+  const std::uint64_t hostEnd = dropLowest(host);
+  const std::uint64_t board = dropLowest(dropLowest(dropLowest(dropLowest(dropLowest(hostEnd)))));
+  const std::uint64_t boardEnd = dropLowest(board);
+  const std::uint64_t key = dropLowest(boardEnd);
+  // The sixth field's start is an edge only when it has one: then every
+  // field before it has both of its edges as well.
+  if (key == 0) return false;
+  *fields = AddressFields{lowestSetBit(host), lowestSetBit(hostEnd), lowestSetBit(board),
+                          lowestSetBit(boardEnd), lowestSetBit(key)};
+  return true;
+}
+
+// The fields one byte at a time, for the few lines whose key starts past
+// their first 64 bytes.
+bool fieldsByWalk(TextSpan line, AddressFields* fields) {
+  std::size_t starts[6];
+  std::size_t ends[6];
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < line.length && count < 6;) {
+    if (line.data[i] == '/') {
+      ++i;
+      continue;
+    }
+    starts[count] = i;
+    while (i < line.length && line.data[i] != '/') ++i;
+    ends[count++] = i;
+  }
+  if (count < 6) return false;
+  *fields = AddressFields{starts[1], ends[1], starts[4], ends[4], starts[5]};
+  return true;
+}
+
+}  // namespace
+
+bool findAddressFields(TextSpan line, std::uint64_t slashes, AddressFields* fields) {
+  return fieldsInWord(slashes, line.length, fields) ||
+         (line.length > kWordBytes && fieldsByWalk(line, fields));
+}
+
 TextSpan extractServerName(TextSpan host) {
   // The first field of the host split at dots: leading dots skipped, then
   // up to the next dot or the end, which is marked past the last byte.
@@ -36,40 +87,20 @@ ThreadKey parseThreadKey(TextSpan text) {
   return key;
 }
 
-bool threadKeyValue(const ThreadKey& key, std::int32_t* value) {
-  // At most eleven digits: the sum fits 64 bits, and one range check holds.
-  std::int64_t magnitude = 0;
-  for (std::size_t i = 0; i < key.digits.length; ++i)
-    magnitude = magnitude * 10 + (key.digits.data[i] - '0');
-  if (magnitude > (key.negative ? std::int64_t{2147483648} : std::int64_t{2147483647}))
-    return false;
-  *value = static_cast<std::int32_t>(key.negative ? -magnitude : magnitude);
-  return true;
-}
-
-bool parseThreadLink(const Piece& piece, TextSpan line, ThreadLink* link) {
-  // The fields are found from the first window of marks alone when the
-  // key starts there, as it does on most lines: the edges of fields in
-  // those bytes do not depend on the bytes after them.
-  const std::uint64_t* const slash = piece.masks.slash;
+bool parseThreadLink(TextSpan line, std::uint64_t slashes, ThreadLink* link) {
   AddressFields fields;
-  const bool found =
-      findAddressFields(slash[0], line.length, &fields) ||
-      (line.length > kWindowBytes &&
-       findAddressFields(TwoWindows{slash[1]} << kWindowBytes | slash[0], line.length, &fields));
-  if (!found) return false;  // fewer than six fields
+  if (!findAddressFields(line, slashes, &fields)) return false;  // fewer than six fields
   link->host = TextSpan{line.data + fields.hostStart, fields.hostEnd - fields.hostStart};
   link->board = TextSpan{line.data + fields.boardStart, fields.boardEnd - fields.boardStart};
-  const char* const key = line.data + fields.keyStart;
   if (link->host.length >= kHostCapacity || link->board.length >= kBoardCapacity) return false;
   link->serverName = extractServerName(link->host);
   if (link->serverName.length == 0) return false;
   // The key is read from its field to the end of the line: its digits stop
   // at the slash that would end the field as well. So they reach the end of
   // the line exactly when its field does and they reach the end of that.
+  const char* const key = line.data + fields.keyStart;
   link->threadKey =
       parseThreadKey(TextSpan{key, static_cast<std::size_t>(line.data + line.length - key)});
-  link->keyReachesEnd = link->threadKey.runsToEnd;
   return true;
 }
 

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/limits.h"
-#include "conversion/piece.h"
 #include "conversion/text_span.h"
 
 namespace kakolink {
@@ -29,17 +27,31 @@ struct ThreadLink {
   TextSpan board;
   TextSpan serverName;
   ThreadKey threadKey;
-  bool keyReachesEnd;  // the key's digits run to the last byte of the line
 };
-
-// The digits a key is made of; a piece cut before one may cut a key.
-inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
 // The white space a key may start with; a piece made only of it is blank.
 inline bool isWhiteSpace(char c) {
   // Tab, LF, VT, FF and CR are the codes 9 to 13.
   return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
+
+// Where the fields a thread address is read from lie, as offsets from the
+// start of the line: field 2 (the host), field 5 (the board) and the start
+// of field 6 (the key).
+struct AddressFields {
+  std::size_t hostStart;
+  std::size_t hostEnd;
+  std::size_t boardStart;
+  std::size_t boardEnd;
+  std::size_t keyStart;
+};
+
+// Finds fields 2, 5 and 6 of `line` split at '/': runs of slashes count as
+// one, leading slashes are skipped and no field is empty. `slashes` marks
+// the slashes of the line's first 64 bytes (bit i for byte i; bits from the
+// line's length on are ignored). Returns false when the line has fewer than
+// six fields.
+bool findAddressFields(TextSpan line, std::uint64_t slashes, AddressFields* fields);
 
 // The first "."-separated label of `host` (at most 31 bytes, and 32
 // readable from its start), leading dots skipped. The result is empty when
@@ -48,17 +60,14 @@ TextSpan extractServerName(TextSpan host);
 
 // Reads a decimal key from the start of `text`: leading white space (space,
 // tab, LF, VT, FF, CR), an optional sign, then digits up to the first
-// non-digit. `text` has kDigitWindow readable bytes past its end.
+// non-digit. `text` has 16 readable bytes past its end.
 ThreadKey parseThreadKey(TextSpan text);
 
-// The value of `key`. False, leaving *value untouched, when the key is
-// outside the signed 32-bit range in either direction.
-bool threadKeyValue(const ThreadKey& key, std::int32_t* value);
-
-// Fills `link` from fields 2 (host), 5 (board) and 6 (key) of `line`, the
-// first bytes of `piece` (the piece up to a NUL, say). Returns false when
-// the line is not a usable thread address: fewer than six fields, a host
-// over 31 or a board over 15 bytes, or a host made only of dots.
-bool parseThreadLink(const Piece& piece, TextSpan line, ThreadLink* link);
+// Fills `link` from fields 2 (host), 5 (board) and 6 (key) of `line`, whose
+// first 64 bytes' slashes `slashes` marks, and which has 32 readable bytes
+// past its end. Returns false when the line is not a usable thread address:
+// fewer than six fields, a host over 31 or a board over 15 bytes, or a host
+// made only of dots.
+bool parseThreadLink(TextSpan line, std::uint64_t slashes, ThreadLink* link);
 
 }  // namespace kakolink

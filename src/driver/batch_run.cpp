@@ -38,10 +38,10 @@ TextOutput gConsole;
 void printMessage(Console console, const ConsoleMessage& message) {
   switch (console.encoding) {
     case ConsoleEncoding::kShiftJis:
-      writeLine(console.output, message.shiftJis.data, message.shiftJis.length);
+      writeBytes(console.output, message.shiftJis.data, message.shiftJis.length);
       break;
     case ConsoleEncoding::kUtf8:
-      writeLine(console.output, message.utf8.data, message.utf8.length);
+      writeBytes(console.output, message.utf8.data, message.utf8.length);
       break;
     case ConsoleEncoding::kUtf16: {
       // A console that takes UTF-16 is a Windows one: its lines end in CR LF.
@@ -49,8 +49,13 @@ void printMessage(Console console, const ConsoleMessage& message) {
       writeBytes(console.output, reinterpret_cast<const char*>(message.utf16.data),
                  message.utf16.length * sizeof(char16_t));
       writeBytes(console.output, reinterpret_cast<const char*>(kBreak), 2 * sizeof(char16_t));
-      break;
+      return;
     }
+  }
+  if (console.crlf) {
+    writeBytes(console.output, "\r\n", 2);
+  } else {
+    writeBytes(console.output, "\n", 1);
   }
 }
 
@@ -60,7 +65,7 @@ void convertAll(TextInput* input, TextOutput* records, Console console) {
   while (readPiece(input, &piece)) {
     // The record is built in place, at the end of the buffered output; the
     // block may be written out to make room, and that write may fail.
-    char* record = lineSpace(records, kRecordRoom);
+    char* record = reserveBytes(records, kRecordRoom);
     if (records->failed && !failureReported) {
       printMessage(console, kMsgOutputWriteFailed);
       failureReported = true;
@@ -68,7 +73,7 @@ void convertAll(TextInput* input, TextOutput* records, Console console) {
     std::size_t recordLength;
     switch (convertLine(piece, record, &recordLength)) {
       case LineOutcome::kRecord:
-        endLine(records, recordLength);
+        commitBytes(records, recordLength);
         break;
       case LineOutcome::kOddKey:
         printMessage(console, kMsgOddThreadKey);
@@ -81,8 +86,8 @@ void convertAll(TextInput* input, TextOutput* records, Console console) {
 
 int runBatchWith(const FileLayer& files) {
   LayerFile consoleFile{&files, files.console};
-  initTextOutput(&gConsole, writeConsoleOfLayer, &consoleFile, kConsoleUsesCrLf);
-  const Console console{&gConsole, files.consoleEncoding};
+  initTextOutput(&gConsole, writeConsoleOfLayer, &consoleFile);
+  const Console console{&gConsole, files.consoleEncoding, kConsoleUsesCrLf};
 
   // Both opens are attempted whatever the other's outcome, so a missing
   // input still leaves an empty output file behind. The output is not
@@ -92,7 +97,7 @@ int runBatchWith(const FileLayer& files) {
   LayerFile output{&files, files.openOutput(kOutputFileName, input.file)};
   if (output.file == kNoFile) printMessage(console, kMsgOutputOpenFailed);
 
-  initTextOutput(&gRecords, output.file == kNoFile ? nullptr : writeToLayer, &output, true);
+  initTextOutput(&gRecords, output.file == kNoFile ? nullptr : writeToLayer, &output);
   bool ok = input.file != kNoFile;
   if (input.file != kNoFile) {
     initTextInput(&gInput, readFromLayer, &input);

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "common/messages.h"
-#include "driver/text_input.h"
 #include "driver/text_output.h"
+#include "reading/text_input.h"
 
 namespace kakolink {
 
@@ -22,10 +22,11 @@ struct FileLayer {
   ConsoleEncoding consoleEncoding;
 };
 
-// Where messages go, and how they are encoded there.
+// Where messages go, how they are encoded there, and how their lines end.
 struct Console {
   TextOutput* output;
   ConsoleEncoding encoding;
+  bool crlf;  // lines end in CR LF (in UTF-16 they always do), else in LF
 };
 
 // Appends `message` to the console in its encoding, with its line break.

@@ -4,45 +4,26 @@
 
 namespace kakolink {
 
-void writeBytes(TextOutput* output, const char* data, std::size_t length) {
-  while (length > 0 && !output->failed) {
-    if (output->used == sizeof output->block && !flushText(output)) return;
-    const std::size_t room = sizeof output->block - output->used;
-    const std::size_t chunk = length < room ? length : room;
-    std::memcpy(output->block + output->used, data, chunk);
-    output->used += chunk;
-    data += chunk;
-    length -= chunk;
-  }
+void initTextOutput(TextOutput* output, WriteFunction write, void* sink) {
+  output->write = write;
+  output->sink = sink;
+  output->failed = write == nullptr;
+  output->used = 0;
 }
 
-char* lineSpace(TextOutput* output, std::size_t room) {
-  // The line break needs two more bytes at most.
-  if (room + 2 > sizeof output->block - output->used) flushText(output);
+char* reserveBytes(TextOutput* output, std::size_t room) {
+  if (room > sizeof output->block - output->used) flushText(output);
   return output->block + output->used;
 }
 
-void writeLine(TextOutput* output, const char* data, std::size_t length) {
-  if (length > kMaxLineRoom) {
-    // The text goes out in block-sized parts; the break follows as an
-    // empty line's.
-    writeBytes(output, data, length);
-    lineSpace(output, 0);
-    endLine(output, 0);
-    return;
+void writeBytes(TextOutput* output, const char* data, std::size_t length) {
+  while (length > 0) {
+    const std::size_t chunk = length < sizeof output->block ? length : sizeof output->block;
+    std::memcpy(reserveBytes(output, chunk), data, chunk);
+    commitBytes(output, chunk);
+    data += chunk;
+    length -= chunk;
   }
-  std::memcpy(lineSpace(output, length), data, length);
-  endLine(output, length);
-}
-
-void initTextOutput(TextOutput* output, WriteFunction write, void* sink, bool crlf) {
-  output->write = write;
-  output->sink = sink;
-  output->lineBreak[0] = crlf ? '\r' : '\n';
-  output->lineBreak[1] = '\n';
-  output->breakLength = crlf ? 2 : 1;
-  output->failed = write == nullptr;
-  output->used = 0;
 }
 
 bool flushText(TextOutput* output) {

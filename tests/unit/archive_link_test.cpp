@@ -5,42 +5,65 @@
 #include <string>
 #include <vector>
 
-#include "padded.h"
+#include "pieces.h"
 
 namespace kakolink {
 namespace {
 
+// The directories of a key by the archive's arithmetic: the quotient by
+// 10^8 picks the case, and divisions cut the leading digits. False for a
+// key that has none.
+bool dirsByArithmetic(std::int32_t key, std::int32_t* dir1, std::int32_t* dir2) {
+  const std::int32_t q = key / 100000000;
+  if (q >= 10) {
+    *dir1 = key / 1000000;
+    *dir2 = key / 100000;
+    return true;
+  }
+  if (q == 9) {
+    *dir1 = key / 10000000;
+    *dir2 = key / 1000000;
+    return true;
+  }
+  return false;
+}
+
 TEST(ComputeKakoDirs, Table) {
-  struct Row {
-    std::int32_t key;
+  const struct {
+    std::string key;
     bool ok;
-    std::int32_t dir1, dir2;
+    std::string dir1, dir2;
+  } rows[] = {
+      {"1234567890", true, "1234", "12345"},
+      {"1000000000", true, "1000", "10000"},
+      {"2147483647", true, "2147", "21474"},
+      {"+0001100000000", true, "1100", "11000"},
+      {"999999999", true, "99", "999"},
+      {"900000000", true, "90", "900"},
+      {"899999999", false, "", ""},  // nine digits, first digit 8
+      {"100000000", false, "", ""},
+      {"12345678", false, "", ""},
+      {"0", false, "", ""},
+      {"-1234567890", false, "", ""},
+      {"-2147483648", false, "", ""},
+      // Past the 32-bit range: refused rather than wrapped into another key.
+      {"2147483648", false, "", ""},
+      {"4294967297", false, "", ""},  // 2^32 + 1 would wrap to 1
+      {"99999999999999999999999", false, "", ""},
   };
-  const Row rows[] = {
-      {1234567890, true, 1234, 12345},
-      {1000000000, true, 1000, 10000},
-      {2147483647, true, 2147, 21474},
-      {999999999, true, 99, 999},
-      {900000000, true, 90, 900},
-      {899999999, false, 0, 0},  // nine digits, first digit 8
-      {100000000, false, 0, 0},
-      {12345678, false, 0, 0},
-      {0, false, 0, 0},
-      {-1234567890, false, 0, 0},
-      {INT32_MIN, false, 0, 0},
-  };
-  for (const Row& row : rows) {
-    KakoDirs dirs{-1, -1};
-    ASSERT_EQ(computeKakoDirs(row.key, &dirs), row.ok) << "key: " << row.key;
+  for (const auto& row : rows) {
+    const Padded bytes = padded(row.key);
+    KakoDirs dirs{};
+    ASSERT_EQ(computeKakoDirs(parseThreadKey(span(bytes)), &dirs), row.ok) << "key: " << row.key;
     if (!row.ok) continue;
-    EXPECT_EQ(dirs.dir1, row.dir1) << "key: " << row.key;
-    EXPECT_EQ(dirs.dir2, row.dir2) << "key: " << row.key;
+    EXPECT_EQ(str(dirs.dir1), row.dir1) << "key: " << row.key;
+    EXPECT_EQ(str(dirs.dir2), row.dir2) << "key: " << row.key;
   }
 }
 
-// The directories as digit counts of the key's text agree with the
-// numbers: every key with both, the same prefixes; every other key, neither.
-TEST(KakoDirDigits, AgreesWithComputeKakoDirs) {
+// The directories cut from the key's text agree with the arithmetic: every
+// key with directories, the same numbers; every other key, none.
+TEST(ComputeKakoDirs, AgreesWithArithmetic) {
   std::vector<std::int64_t> keys = {0, 1, -1, INT32_MIN, INT32_MAX};
   for (std::int64_t power = 1; power <= 1000000000; power *= 10) {
     for (std::int64_t k : {power - 1, power, power + 1, 9 * power - 1, 9 * power, 2 * power}) {
@@ -59,23 +82,20 @@ TEST(KakoDirDigits, AgreesWithComputeKakoDirs) {
     // With a sign and leading zeros, which the canonical text leaves out.
     const std::string text = (key < 0 ? "-00" : "+00") + std::to_string(wide < 0 ? -wide : wide);
     const Padded bytes = padded(text);
-    const ThreadKey parsed = parseThreadKey(span(bytes));
-    KakoDirs dirs{-1, -1};
-    KakoDirDigits digits{0, 0};
-    const bool numbers = computeKakoDirs(key, &dirs);
-    ASSERT_EQ(kakoDirDigits(parsed, &digits), numbers) << "key: " << key;
+    KakoDirs dirs{};
+    std::int32_t dir1 = -1;
+    std::int32_t dir2 = -1;
+    const bool numbers = dirsByArithmetic(key, &dir1, &dir2);
+    ASSERT_EQ(computeKakoDirs(parseThreadKey(span(bytes)), &dirs), numbers) << "key: " << key;
     if (!numbers) continue;
-    ASSERT_EQ(std::string(parsed.digits.data, digits.dir1), std::to_string(dirs.dir1))
-        << "key: " << key;
-    ASSERT_EQ(std::string(parsed.digits.data, digits.dir2), std::to_string(dirs.dir2))
-        << "key: " << key;
-    ASSERT_EQ(str(parsed.digits), std::to_string(key)) << "key: " << key;
+    ASSERT_EQ(str(dirs.dir1), std::to_string(dir1)) << "key: " << key;
+    ASSERT_EQ(str(dirs.dir2), std::to_string(dir2)) << "key: " << key;
   }
 }
 
 // Ten-digit keys either side of the largest, 2147483647, differing from it
 // at each place: only those up to it have directories.
-TEST(KakoDirDigits, TenDigitRange) {
+TEST(ComputeKakoDirs, TenDigitRange) {
   const struct {
     const char* key;
     bool inRange;
@@ -87,8 +107,8 @@ TEST(KakoDirDigits, TenDigitRange) {
   };
   for (const auto& row : rows) {
     const Padded bytes = padded(row.key);
-    KakoDirDigits digits{0, 0};
-    EXPECT_EQ(kakoDirDigits(parseThreadKey(span(bytes)), &digits), row.inRange) << row.key;
+    KakoDirs dirs{};
+    EXPECT_EQ(computeKakoDirs(parseThreadKey(span(bytes)), &dirs), row.inRange) << row.key;
   }
 }
 
@@ -96,7 +116,7 @@ std::string record(const std::string& board, const std::string& server, const st
                    const std::string& key) {
   return std::string("http://") + kArchiveHost + "/search/perl/dattohtml.pl?http://" +
          kArchiveHost + "/log/2ch/" + board + "/" + server + "." + kBoardDomain + "/" + board +
-         "/kako/" + dirs + "/" + key + ".dat";
+         "/kako/" + dirs + "/" + key + ".dat\r\n";
 }
 
 TEST(ConvertLine, Table) {
@@ -124,7 +144,6 @@ TEST(ConvertLine, Table) {
       {"https://srv.bbs.example/test/read.cgi/brd\n", LineOutcome::kOddKey, ""},
       {"x\n", LineOutcome::kOddKey, ""},
       {"\n", LineOutcome::kBlank, ""},
-      {"", LineOutcome::kBlank, ""},
       {" \t\r\v\f\n", LineOutcome::kBlank, ""},
       // The conversion sees the piece up to its first NUL.
       {std::string("\0https://s.x/t/r/b/1234567890\n", 30), LineOutcome::kBlank, ""},
@@ -146,8 +165,7 @@ TEST(ConvertLine, Table) {
   for (const Row& row : rows) {
     char out[kRecordRoom];
     std::size_t length = 0;
-    const Padded bytes = padded(row.piece);
-    const LineOutcome outcome = convertLine(makePiece(span(bytes), false), out, &length);
+    const LineOutcome outcome = convertLine(readOnePiece(row.piece).piece, out, &length);
     ASSERT_EQ(outcome, row.outcome) << "piece: " << row.piece;
     if (outcome == LineOutcome::kRecord) {
       EXPECT_EQ(std::string(out, length), row.record) << "piece: " << row.piece;
@@ -158,30 +176,34 @@ TEST(ConvertLine, Table) {
 // A piece cut at its full length before a digit: the key is odd only when
 // its digits run to the cut.
 TEST(ConvertLine, CutBeforeDigit) {
-  const std::string head = "https://srv.bbs.example/test/read.cgi/brd/";
+  // Addresses of one whole piece: the scheme's field takes up the rest.
+  const auto piece = [](const std::string& tail) {
+    const std::string address = "://srv.bbs.example/test/read.cgi/brd/" + tail;
+    return std::string(kMaxPieceLength - address.size(), 'h') + address;
+  };
   struct Row {
     std::string piece;
-    bool cut;
+    std::string after;  // the input's next bytes
     LineOutcome outcome;
   };
   const Row rows[] = {
-      {head + "987654321", true, LineOutcome::kOddKey},
-      {head + "987654321", false, LineOutcome::kRecord},
-      {head + " +00987654321", true, LineOutcome::kOddKey},
-      {head + "1234567890/", true, LineOutcome::kRecord},    // the key ends before the cut
-      {head + "1234567890/50", true, LineOutcome::kRecord},  // digits of a later field
-      {head + "1234567890x1", true, LineOutcome::kRecord},
-      {head + std::string("1234567890\0"
-                          "1",
-                          12),
-       true, LineOutcome::kRecord},  // the NUL hides the cut
+      {piece("987654321"), "0", LineOutcome::kOddKey},
+      {piece("987654321"), "/", LineOutcome::kRecord},
+      {piece("987654321"), "", LineOutcome::kRecord},
+      {piece(" +00987654321"), "5", LineOutcome::kOddKey},
+      {piece("1234567890/"), "5", LineOutcome::kRecord},    // the key ends before the cut
+      {piece("1234567890/50"), "5", LineOutcome::kRecord},  // digits of a later field
+      {piece("1234567890x1"), "5", LineOutcome::kRecord},
+      {piece(std::string("1234567890\0"
+                         "1",
+                         12)),
+       "5", LineOutcome::kRecord},  // the NUL hides the cut
   };
   for (const Row& row : rows) {
     char out[kRecordRoom];
     std::size_t length = 0;
-    const Padded bytes = padded(row.piece);
-    EXPECT_EQ(convertLine(makePiece(span(bytes), row.cut), out, &length), row.outcome)
-        << "piece: " << row.piece << " cut: " << row.cut;
+    EXPECT_EQ(convertLine(readOnePiece(row.piece, row.after).piece, out, &length), row.outcome)
+        << "piece: " << row.piece << " then: " << row.after;
   }
 }
 

@@ -141,7 +141,7 @@ Fixture makeFixture(int count) {
 // out only before the record after it. Then a few records more for the
 // last write, and the odd line.
 Fixture makeExactFill() {
-  const std::size_t reserved = kRecordRoom + 2;  // the record and its line break
+  const std::size_t reserved = kRecordRoom;
   const std::size_t shorter = record("1100000000", "s").size();
   const std::size_t free = kFileBlockSize - reserved;
   // Records of the server "ss" are one byte longer than those of "s".
@@ -295,6 +295,7 @@ TEST(PrintMessage, Encodings) {
       {ConsoleEncoding::kShiftJis, true, "\x83\x58\x83\x8c\x83\x62\x83\x68\r\n"},
       {ConsoleEncoding::kUtf8, false, utf8 + "\n"},
       {ConsoleEncoding::kUtf16, true, utf16Bytes + crlf16Bytes},
+      {ConsoleEncoding::kUtf16, false, utf16Bytes + crlf16Bytes},  // always CR LF
   };
   const ConsoleMessage message = {text("\x83\x58\x83\x8c\x83\x62\x83\x68"),
                                   text("\xe3\x82\xb9\xe3\x83\xac\xe3\x83\x83\xe3\x83\x89"),
@@ -302,8 +303,8 @@ TEST(PrintMessage, Encodings) {
   for (const auto& row : rows) {
     gFiles = Files{};
     auto output = std::make_unique<TextOutput>();
-    initTextOutput(output.get(), writeConsoleSink, nullptr, row.crlf);
-    printMessage(Console{output.get(), row.encoding}, message);
+    initTextOutput(output.get(), writeConsoleSink, nullptr);
+    printMessage(Console{output.get(), row.encoding, row.crlf}, message);
     ASSERT_TRUE(flushText(output.get()));
     EXPECT_TRUE(gFiles.console == row.console) << "encoding " << static_cast<int>(row.encoding);
   }

@@ -1,4 +1,4 @@
-#include "conversion/block_index.h"
+#include "reading/block_index.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/bits.h"
+#include "common/instruction_set.h"
+
 namespace kakolink {
 namespace {
 
@@ -14,26 +17,26 @@ namespace {
 struct Marks {
   std::vector<std::uint64_t> slash;
   std::vector<std::uint64_t> stop;
-  std::size_t endOfText;
+  std::size_t ctrlZ;
 };
 
 Marks modelMarks(const std::string& block) {
-  Marks marks{std::vector<std::uint64_t>(block.size() / kWindowBytes),
-              std::vector<std::uint64_t>(block.size() / kWindowBytes), block.find('\x1a')};
-  if (marks.endOfText == std::string::npos) marks.endOfText = block.size();
+  Marks marks{std::vector<std::uint64_t>(block.size() / kWordBytes),
+              std::vector<std::uint64_t>(block.size() / kWordBytes), block.find('\x1a')};
+  if (marks.ctrlZ == std::string::npos) marks.ctrlZ = block.size();
   for (std::size_t i = 0; i < block.size(); ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << (i % kWindowBytes);
-    if (block[i] == '/') marks.slash[i / kWindowBytes] |= bit;
-    if (block[i] == '\n' || block[i] == '\0') marks.stop[i / kWindowBytes] |= bit;
+    const std::uint64_t bit = std::uint64_t{1} << (i % kWordBytes);
+    if (block[i] == '/') marks.slash[i / kWordBytes] |= bit;
+    if (block[i] == '\n' || block[i] == '\0') marks.stop[i / kWordBytes] |= bit;
   }
   return marks;
 }
 
 Marks indexed(const BlockIndexer& indexer, const std::string& block) {
-  Marks marks{std::vector<std::uint64_t>(block.size() / kWindowBytes),
-              std::vector<std::uint64_t>(block.size() / kWindowBytes), 0};
-  marks.endOfText = indexer.index(block.data(), block.size() / kWindowBytes, marks.slash.data(),
-                                  marks.stop.data());
+  Marks marks{std::vector<std::uint64_t>(block.size() / kWordBytes),
+              std::vector<std::uint64_t>(block.size() / kWordBytes), 0};
+  marks.ctrlZ =
+      indexer.index(block.data(), block.size() / kWordBytes, marks.slash.data(), marks.stop.data());
   return marks;
 }
 
@@ -42,7 +45,7 @@ void expectMarks(const BlockIndexer& indexer, const std::string& block, const st
   const Marks got = indexed(indexer, block);
   EXPECT_EQ(got.slash, want.slash) << indexer.name << ", " << label;
   EXPECT_EQ(got.stop, want.stop) << indexer.name << ", " << label;
-  EXPECT_EQ(got.endOfText, want.endOfText) << indexer.name << ", " << label;
+  EXPECT_EQ(got.ctrlZ, want.ctrlZ) << indexer.name << ", " << label;
 }
 
 // The indexers this machine can run, named on the console with those it
@@ -64,7 +67,7 @@ std::vector<BlockIndexer> runnableIndexers() {
 // What the processor reports, asked here rather than taken from the code
 // under test.
 bool processorHasAvx2() {
-#if (defined(__x86_64__) || defined(_M_X64)) && !defined(KAKOLINK_PORTABLE)
+#if KAKOLINK_HAS_AVX2_TWIN
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 #else
@@ -78,7 +81,7 @@ bool processorHasAvx2() {
 TEST(BlockIndex, RunnableIndexersAreThoseOfTheProcessor) {
   std::vector<std::string> want = {"portable"};
   std::string chosen = "portable";
-#if !defined(KAKOLINK_PORTABLE) && (defined(__x86_64__) || defined(_M_X64))
+#if KAKOLINK_USE_SSE2
   want.emplace_back("sse2");
   chosen = "sse2";
   if (processorHasAvx2()) {
@@ -87,7 +90,7 @@ TEST(BlockIndex, RunnableIndexersAreThoseOfTheProcessor) {
     chosen = "avx2";
 #endif
   }
-#elif !defined(KAKOLINK_PORTABLE) && (defined(__aarch64__) || defined(_M_ARM64))
+#elif KAKOLINK_USE_NEON
   want.emplace_back("neon");
   chosen = "neon";
 #endif
@@ -113,7 +116,7 @@ TEST(BlockIndex, Table) {
   };
   for (const BlockIndexer& indexer : runnableIndexers()) {
     for (std::string row : rows) {
-      row.resize((row.size() / kWindowBytes + 1) * kWindowBytes, 'y');
+      row.resize((row.size() / kWordBytes + 1) * kWordBytes, 'y');
       expectMarks(indexer, row, "row " + row.substr(0, 20));
     }
   }
@@ -124,7 +127,7 @@ TEST(BlockIndex, RandomBlocksMatchPortable) {
   const char often[] = {'/', '\n', '\0', '\r', '\x1a', 'a', '.', '9'};
   for (const BlockIndexer& indexer : runnableIndexers()) {
     for (unsigned round = 0; round < 400; ++round) {
-      std::string block(kWindowBytes * (1 + random() % 8), 'a');
+      std::string block(kWordBytes * (1 + random() % 8), 'a');
       for (char& c : block) {
         // A rare 0x1A keeps most blocks without one.
         c = round % 2 == 0 ? often[random() % (sizeof often - 1)] : static_cast<char>(random());

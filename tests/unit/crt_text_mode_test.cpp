@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "driver/native_file.h"
-#include "driver/text_input.h"
 #include "driver/text_output.h"
+#include "reading/text_input.h"
 
 namespace kakolink {
 namespace {
@@ -91,7 +91,7 @@ TEST(CrtTextMode, StoresTheSameBytes) {
   std::mt19937 random(11);
   for (int round = 0; round < 20; ++round) {
     // Lines of the random text, each written with its LF by the runtime and
-    // as a line by the layer.
+    // with CR LF, as records end, by the layer.
     std::vector<std::string> lines;
     std::string text = randomText(random, random() % 300000);
     for (std::size_t start = 0;;) {
@@ -110,8 +110,11 @@ TEST(CrtTextMode, StoresTheSameBytes) {
 
     int file = openOutputFile(kScratchName, kNoFile);
     auto output = std::make_unique<TextOutput>();
-    initTextOutput(output.get(), writeToFile, &file, true);
-    for (const std::string& line : lines) writeLine(output.get(), line.data(), line.size());
+    initTextOutput(output.get(), writeToFile, &file);
+    for (const std::string& line : lines) {
+      const std::string record = line + "\r\n";
+      writeBytes(output.get(), record.data(), record.size());
+    }
     ASSERT_TRUE(flushText(output.get()));
     closeFile(file);
     ASSERT_EQ(readBinary(), expected) << "round " << round;

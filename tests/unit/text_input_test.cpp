@@ -1,4 +1,4 @@
-#include "driver/text_input.h"
+#include "reading/text_input.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "padded.h"
+#include "pieces.h"
 
 namespace kakolink {
 namespace {
 
-// A piece and whether it was cut at its full length before a digit.
+// A piece and whether it was cut at its full length before a digit, with
+// no NUL in it.
 using PieceText = std::pair<std::string, bool>;
 
 // A byte-at-a-time model of the convention: the text ends at 0x1A, a CR is
@@ -31,8 +32,8 @@ std::vector<PieceText> modelPieces(const std::string& raw) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     piece += text[i];
     if (text[i] == '\n' || piece.size() == kMaxPieceLength) {
-      const bool cut =
-          text[i] != '\n' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
+      const bool cut = text[i] != '\n' && i + 1 < text.size() && text[i + 1] >= '0' &&
+                       text[i + 1] <= '9' && piece.find('\0') == std::string::npos;
       pieces.emplace_back(piece, cut);
       piece.clear();
     }
@@ -88,17 +89,12 @@ std::vector<PieceText> readAll(const std::string& raw, std::size_t chunk, std::s
     // More pieces than bytes: the reader is lost, and would not stop.
     if (pieces.size() > raw.size()) break;
     pieces.emplace_back(str(piece.text), piece.cutBeforeDigit);
-    // The reader's marks from the block's index are those a fresh scan
-    // of the piece gives, over the bytes of the piece, and so is the first
-    // NUL, where what the conversion sees ends.
-    const Piece fresh = makePiece(piece.text, false);
-    for (std::size_t i = 0; i < piece.text.length; ++i) {
-      const unsigned bit = i % kWindowBytes;
-      EXPECT_EQ(piece.masks.slash[i / kWindowBytes] >> bit & 1,
-                fresh.masks.slash[i / kWindowBytes] >> bit & 1)
-          << "byte " << i;
-    }
-    EXPECT_EQ(piece.seen, fresh.seen);
+    // The marks from the block's index are the slashes of the piece's
+    // first 64 bytes, and what the conversion sees ends at its first NUL.
+    const std::string text = str(piece.text);
+    const std::uint64_t marked = lowBits(text.size());
+    EXPECT_EQ(piece.slashes & marked, slashesOf(text) & marked) << "piece: " << text;
+    EXPECT_EQ(piece.beforeNul, std::min(text.find('\0'), text.size())) << "piece: " << text;
   }
   *failed = input->failed;
   return pieces;
@@ -142,8 +138,13 @@ TEST(TextInput, PiecesTable) {
       {x126 + "\r", {x126 + "\r"}},
       {x126 + "\ry", {x126 + "\r", "y"}},
       {x199 + "\n", {x127, std::string(72, 'x') + "\n"}},
-      // Marks in a piece's second window, just past its first.
+      // Marks and stops just past a piece's first 64 bytes.
       {"ab\n" + std::string(64, 'x') + "//\n", {"ab\n", std::string(64, 'x') + "//\n"}},
+      {"ab\n" + std::string(63, '/') + std::string("\0\0/\n", 4),
+       {"ab\n", std::string(63, '/') + std::string("\0\0/\n", 4)}},
+      // A piece of exactly 64 bytes, with a NUL in it and slashes after it.
+      {std::string("/a\0b", 4) + std::string(59, 'x') + "\n//\n",
+       {std::string("/a\0b", 4) + std::string(59, 'x') + "\n", "//\n"}},
   };
   for (const auto& [raw, pieces] : rows) {
     ASSERT_EQ(texts(modelPieces(raw)), pieces) << "model, input: " << raw;
@@ -215,6 +216,8 @@ TEST(TextInput, CutBeforeDigit) {
       {d127 + "\n", {{d127, false}, {"\n", false}}},
       {d127 + "\r\n", {{d127, false}, {"\n", false}}},
       {d127 + "\r2", {{d127, false}, {"\r2", false}}},  // a lone CR is kept, not a digit
+      // A NUL ends what the conversion sees before the cut: no key is cut.
+      {std::string("\0", 1) + x126 + "2", {{std::string("\0", 1) + x126, false}, {"2", false}}},
       {d127 + "\x1a"
               "2",
        {{d127, false}}},  // the input ends at 0x1A

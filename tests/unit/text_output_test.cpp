@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace kakolink {
 namespace {
@@ -25,46 +24,31 @@ bool writeMemory(void* sink, const char* data, std::size_t length) {
   return true;
 }
 
-TEST(TextOutput, EndsEachLineByTheConvention) {
-  const struct {
-    std::vector<std::string> lines;
-    bool crlf;
-    std::string stored;
-  } rows[] = {
-      {{"a", "b"}, true, "a\r\nb\r\n"},
-      {{"a", "b"}, false, "a\nb\n"},
-      {{"", "x\r"}, true, "\r\nx\r\r\n"},  // CRs in a line are written as they are
-      {{}, true, ""},
-  };
-  for (const auto& row : rows) {
-    MemorySink sink{"", 0, 1000};
-    auto output = std::make_unique<TextOutput>();
-    initTextOutput(output.get(), writeMemory, &sink, row.crlf);
-    for (const std::string& line : row.lines) writeLine(output.get(), line.data(), line.size());
-    EXPECT_TRUE(flushText(output.get()));
-    EXPECT_EQ(sink.data, row.stored) << "first line: " << row.lines.size() << " crlf: " << row.crlf;
-  }
+// Text whose bytes tell their place, so that a part sent twice or left out
+// shows.
+std::string numbered(std::size_t length) {
+  std::string text;
+  while (text.size() < length) text += std::to_string(text.size()) + ' ';
+  text.resize(length);
+  return text;
 }
 
 TEST(TextOutput, LargeOutputArrivesWhole) {
   MemorySink sink{"", 0, 1000};
   auto output = std::make_unique<TextOutput>();
-  initTextOutput(output.get(), writeMemory, &sink, true);
+  initTextOutput(output.get(), writeMemory, &sink);
   std::string expected;
   for (int i = 0; i < 20000; ++i) {
-    const std::string line = "line " + std::to_string(i);
-    writeLine(output.get(), line.data(), line.size());
-    expected += line + "\r\n";
+    const std::string line = "line " + std::to_string(i) + "\r\n";
+    writeBytes(output.get(), line.data(), line.size());
+    expected += line;
   }
-  // Lines that only just fit a block, or only just do not, and one longer
-  // than the whole block still arrive in one piece. Their bytes tell their
-  // place, so a part sent twice or left out shows.
-  for (const std::size_t length : {kMaxLineRoom, kMaxLineRoom + 1, 2 * kFileBlockSize + 5}) {
-    std::string line;
-    while (line.size() < length) line += std::to_string(line.size()) + ' ';
-    line.resize(length);
-    writeLine(output.get(), line.data(), line.size());
-    expected += line + "\r\n";
+  // Texts that only just fit a block, or only just do not, and one longer
+  // than two blocks.
+  for (const std::size_t length : {kFileBlockSize, kFileBlockSize + 1, 2 * kFileBlockSize + 5}) {
+    const std::string text = numbered(length);
+    writeBytes(output.get(), text.data(), text.size());
+    expected += text;
   }
   EXPECT_TRUE(flushText(output.get()));
   EXPECT_EQ(sink.data, expected);
@@ -74,63 +58,58 @@ TEST(TextOutput, LargeOutputArrivesWhole) {
 TEST(TextOutput, FailureSticksAndDropsTheRest) {
   MemorySink sink{"", 0, 0};
   auto output = std::make_unique<TextOutput>();
-  initTextOutput(output.get(), writeMemory, &sink, true);
+  initTextOutput(output.get(), writeMemory, &sink);
   const std::string big(3 * kFileBlockSize, 'x');
-  writeLine(output.get(), big.data(), big.size());
+  writeBytes(output.get(), big.data(), big.size());
   EXPECT_FALSE(flushText(output.get()));
   EXPECT_EQ(sink.writes, 1);  // nothing more is tried after the first failure
-  writeLine(output.get(), "y", 1);
+  writeBytes(output.get(), "y", 1);
   EXPECT_FALSE(flushText(output.get()));
 
-  initTextOutput(output.get(), nullptr, nullptr, true);  // never opened
-  writeLine(output.get(), "y", 1);
+  initTextOutput(output.get(), nullptr, nullptr);  // never opened
+  writeBytes(output.get(), "y", 1);
   EXPECT_FALSE(flushText(output.get()));
 }
 
-// A failed output still hands out room for lines, and drops them: however
-// many lines follow, the buffer never grows past its block.
+// A failed output still hands out room, and drops what is committed:
+// however much follows, the buffer never grows past its block.
 TEST(TextOutput, FailedOutputStaysInsideItsBlock) {
   auto output = std::make_unique<TextOutput>();
-  initTextOutput(output.get(), nullptr, nullptr, true);
+  initTextOutput(output.get(), nullptr, nullptr);
   for (int i = 0; i < 3000; ++i) {
-    char* room = lineSpace(output.get(), 200);
-    std::memset(room, 'r', 200);
-    endLine(output.get(), 200);
-    ASSERT_LE(output->used, sizeof output->block) << "line " << i;
+    std::memset(reserveBytes(output.get(), 200), 'r', 200);
+    commitBytes(output.get(), 200);
+    ASSERT_LE(output->used, sizeof output->block) << "round " << i;
   }
 }
 
-// Lines of every length around the largest room, after a first line that
-// leaves the buffer a few bytes in: each ends inside the block, and not a
-// byte lands behind it.
-TEST(TextOutput, LinesNearTheRoomLimitStayInsideTheBlock) {
+// Room of every size around what is left of the block: the block is
+// written out exactly when the room would not fit, and not a byte lands
+// behind it.
+TEST(TextOutput, RoomNearTheEndOfTheBlock) {
   struct Guarded {
     TextOutput output;
     char guard[64];
   };
-  for (const bool crlf : {false, true}) {
-    for (std::size_t first = 0; first < 4; ++first) {
-      for (std::size_t length = kMaxLineRoom - 4; length <= kMaxLineRoom + 2; ++length) {
-        MemorySink sink{"", 0, 1000};
-        auto guarded = std::make_unique<Guarded>();
-        std::memset(guarded->guard, 'g', sizeof guarded->guard);
-        TextOutput* output = &guarded->output;
-        initTextOutput(output, writeMemory, &sink, crlf);
-        const std::string a(first, 'a');
-        const std::string b(length, 'b');
-        writeLine(output, a.data(), a.size());
-        writeLine(output, b.data(), b.size());
-        ASSERT_LE(output->used, sizeof output->block)
-            << "crlf " << crlf << ", first " << first << ", length " << length;
-        ASSERT_EQ(std::string(guarded->guard, sizeof guarded->guard), std::string(64, 'g'))
-            << "crlf " << crlf << ", first " << first << ", length " << length;
-        ASSERT_TRUE(flushText(output));
-        std::string stored = a;
-        stored += crlf ? "\r\n" : "\n";
-        stored += b;
-        stored += crlf ? "\r\n" : "\n";
-        ASSERT_TRUE(sink.data == stored);
-      }
+  for (std::size_t first = 0; first < 4; ++first) {
+    for (std::size_t room = kFileBlockSize - first - 2; room <= kFileBlockSize; ++room) {
+      MemorySink sink{"", 0, 1000};
+      auto guarded = std::make_unique<Guarded>();
+      std::memset(guarded->guard, 'g', sizeof guarded->guard);
+      TextOutput* output = &guarded->output;
+      initTextOutput(output, writeMemory, &sink);
+      const std::string a(first, 'a');
+      const std::string b = numbered(room);
+      writeBytes(output, a.data(), a.size());
+      std::memcpy(reserveBytes(output, room), b.data(), room);
+      const std::string label = "first " + std::to_string(first) + ", room " + std::to_string(room);
+      // Written out before only when the room is more than is left.
+      ASSERT_EQ(sink.writes, first + room > kFileBlockSize ? 1 : 0) << label;
+      commitBytes(output, room);
+      ASSERT_LE(output->used, sizeof output->block) << label;
+      ASSERT_EQ(std::string(guarded->guard, sizeof guarded->guard), std::string(64, 'g')) << label;
+      ASSERT_TRUE(flushText(output));
+      ASSERT_TRUE(sink.data == a + b) << label;
     }
   }
 }

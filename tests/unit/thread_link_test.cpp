@@ -3,17 +3,88 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "conversion/decimal.h"
-#include "padded.h"
+#include "common/limits.h"
+#include "pieces.h"
 
 namespace kakolink {
 namespace {
+
+// Fields 2, 5 and the start of 6 of a text, as "host|board|key start";
+// "none" when there are fewer than six fields.
+std::string describe(const std::string& text, bool found, const AddressFields& f) {
+  if (!found) return "none";
+  return text.substr(f.hostStart, f.hostEnd - f.hostStart) + "|" +
+         text.substr(f.boardStart, f.boardEnd - f.boardStart) + "|" + std::to_string(f.keyStart);
+}
+
+std::string findFields(const std::string& text) {
+  const Padded bytes = padded(text);
+  AddressFields fields;
+  const bool found = findAddressFields(span(bytes), slashesOf(text), &fields);
+  return describe(text, found, fields);
+}
+
+// The rule spelled out one byte at a time.
+std::string findOneByOne(const std::string& text) {
+  std::vector<std::pair<std::size_t, std::size_t>> fields;  // start, end
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '/') continue;
+    if (i == 0 || text[i - 1] == '/') fields.emplace_back(i, i);
+    fields.back().second = i + 1;
+  }
+  if (fields.size() < 6) return "none";
+  const AddressFields f{fields[1].first, fields[1].second, fields[4].first, fields[4].second,
+                        fields[5].first};
+  return describe(text, true, f);
+}
+
+TEST(AddressFields, Table) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"", "none"},
+      {"///", "none"},
+      {"a/b/c/d/e", "none"},
+      {"a/b/c/d/e/f", "b|e|10"},
+      {"//a//b///c/d/e/f//", "b|e|15"},
+      {"http://h/t/r/b/1\n", "h|b|15"},
+      // LF, CR, NUL and spaces are ordinary field characters.
+      {std::string("s/ h\r/t/r/b\0/ 1", 15), std::string(" h\r|b\0|13", 9)},
+      // Fields past the first 64 bytes, whose slashes are not marked: the
+      // key, the board, a key whose field starts on byte 64, and a board
+      // that ends there.
+      {std::string(60, 'x') + "/h/t/r/b/1", "h|b|69"},
+      {"s/h/t/" + std::string(55, 'r') + "/" + std::string(10, 'b') + "/1", "h|bbbbbbbbbb|73"},
+      {"s/h/t/r/" + std::string(55, 'b') + "/1", "h|" + std::string(55, 'b') + "|64"},
+      {"s/h/t/r/" + std::string(56, 'b') + "/1", "h|" + std::string(56, 'b') + "|65"},
+      {std::string(70, 'x') + "/h/t/r/b", "none"},
+  };
+  for (const auto& [text, fields] : rows) {
+    EXPECT_EQ(findFields(text), fields) << "text: " << text;
+  }
+}
+
+// Texts of every length up to a whole piece, with separators placed at
+// random and in runs, so that fields start, end and cross byte 64, where
+// the marks end.
+TEST(AddressFields, AgreeWithOneByteAtATime) {
+  std::mt19937 random(20261214);
+  const char alphabet[] = {'/', '/', '/', 'a', 'b', '.', '\0', '\n'};
+  for (std::size_t length = 0; length <= kMaxPieceLength; ++length) {
+    for (int round = 0; round < 400; ++round) {
+      std::string text(length, 'x');
+      const unsigned density = random() % 4;
+      for (char& c : text) {
+        if (random() % 4 < density) c = alphabet[random() % sizeof alphabet];
+      }
+      ASSERT_EQ(findFields(text), findOneByOne(text)) << "length " << length << " text: " << text;
+    }
+  }
+}
 
 TEST(ExtractServerName, Table) {
   const std::pair<std::string, std::string> rows[] = {
@@ -64,31 +135,18 @@ TEST(ParseThreadKey, Table) {
   }
 }
 
-TEST(ThreadKeyValue, Table) {
-  struct Row {
-    std::string text;
-    bool ok;
-    std::int32_t value;
-  };
-  const Row rows[] = {
-      {"0", true, 0},
-      {"2147483647", true, 2147483647},
-      {"-2147483648", true, INT32_MIN},
-      {"+0001100000000", true, 1100000000},
-      // Above the 32-bit range: refused rather than wrapped into another key.
-      {"2147483648", false, 0},
-      {"4294967297", false, 0},  // 2^32 + 1 would wrap to 1
-      {"-2147483649", false, 0},
-      {"99999999999999999999999", false, 0},
-  };
-  for (const Row& row : rows) {
-    std::int32_t value = -7;
-    EXPECT_EQ(threadKeyValue(parseThreadKey(span(padded(row.text))), &value), row.ok)
-        << "text: " << row.text;
-    if (row.ok) {
-      EXPECT_EQ(value, row.value) << "text: " << row.text;
-    }
+// The value of a key read by parseThreadKey; false outside the signed
+// 32-bit range in either direction.
+bool valueOf(const ThreadKey& key, std::int32_t* value) {
+  std::int64_t magnitude = 0;
+  for (std::size_t i = 0; i < key.digits.length; ++i) {
+    magnitude = magnitude * 10 + (key.digits.data[i] - '0');
   }
+  if (magnitude > (key.negative ? std::int64_t{2147483648} : std::int64_t{2147483647})) {
+    return false;
+  }
+  *value = static_cast<std::int32_t>(key.negative ? -magnitude : magnitude);
+  return true;
 }
 
 // The key read one digit at a time, the sum capped so it cannot wrap.
@@ -111,8 +169,6 @@ bool readKeyOneByOne(const std::string& text, std::int32_t* key) {
 // bytes just outside the digits ('/', ':', 0xFA-0xFF that carry when added
 // to), so that the digit words are read whole, in part and not at all.
 TEST(ParseThreadKey, AgreesWithOneDigitAtATime) {
-  RecordProperty("code", decimalCode());
-  std::printf("digit counter under test: %s\n", decimalCode());
   std::mt19937 random(7);
   const char stops[] = {'/', ':', '\n', '\x00', '\xfa', '\xff', ' ', 'a'};
   for (int round = 0; round < 200000; ++round) {
@@ -128,27 +184,10 @@ TEST(ParseThreadKey, AgreesWithOneDigitAtATime) {
     std::int32_t expected = -7;
     std::int32_t key = -7;
     const bool ok = readKeyOneByOne(text, &expected);
-    ASSERT_EQ(threadKeyValue(parseThreadKey(span(padded(text))), &key), ok) << "text: " << text;
+    ASSERT_EQ(valueOf(parseThreadKey(span(padded(text))), &key), ok) << "text: " << text;
     if (ok) {
       ASSERT_EQ(key, expected) << "text: " << text;
     }
-  }
-}
-
-// The digits counted against one byte at a time, for every limit, at every
-// length and with every kind of byte after them.
-TEST(CountDigits, AgreesWithOneByteAtATime) {
-  std::mt19937 random(11);
-  for (int round = 0; round < 20000; ++round) {
-    char bytes[kDigitWindow];
-    const std::size_t run = random() % (kDigitWindow + 1);
-    for (std::size_t i = 0; i < kDigitWindow; ++i) {
-      bytes[i] = i < run ? static_cast<char>('0' + random() % 10) : static_cast<char>(random());
-    }
-    std::size_t digits = 0;
-    while (digits < kDigitWindow && bytes[digits] >= '0' && bytes[digits] <= '9') ++digits;
-    const std::size_t limit = random() % (kDigitWindow + 1);
-    ASSERT_EQ(countDigits(bytes, limit), std::min(digits, limit)) << "round " << round;
   }
 }
 
@@ -157,7 +196,7 @@ TEST(ParseThreadLink, Table) {
     std::string line;
     bool ok;
     std::string host, board, server, key;
-    bool keyReachesEnd;
+    bool keyRunsToEnd;
   };
   const std::string h31(31, 'h');
   const std::string b15(15, 'b');
@@ -184,15 +223,15 @@ TEST(ParseThreadLink, Table) {
   };
   for (const Row& row : rows) {
     const Padded bytes = padded(row.line);
-    const Piece piece = makePiece(span(bytes), false);
     ThreadLink link;
-    ASSERT_EQ(parseThreadLink(piece, piece.text, &link), row.ok) << "line: " << row.line;
+    ASSERT_EQ(parseThreadLink(span(bytes), slashesOf(row.line), &link), row.ok)
+        << "line: " << row.line;
     if (!row.ok) continue;
     EXPECT_EQ(str(link.host), row.host) << "line: " << row.line;
     EXPECT_EQ(str(link.board), row.board) << "line: " << row.line;
     EXPECT_EQ(str(link.serverName), row.server) << "line: " << row.line;
     EXPECT_EQ(str(link.threadKey.digits), row.key) << "line: " << row.line;
-    EXPECT_EQ(link.keyReachesEnd, row.keyReachesEnd) << "line: " << row.line;
+    EXPECT_EQ(link.threadKey.runsToEnd, row.keyRunsToEnd) << "line: " << row.line;
   }
 }
 

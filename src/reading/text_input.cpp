@@ -1,17 +1,14 @@
-#include "driver/text_input.h"
+#include "reading/text_input.h"
 
-#include <cstdint>
 #include <cstring>
-
-#include "conversion/thread_link.h"
 
 namespace kakolink {
 namespace {
 
 // Moves the unfinished bytes to the front, reads more after them, and
 // indexes the block (stage 1): the unfinished bytes again, as they have
-// moved, and all that is new. The input ends at its first 0x1A byte as if
-// the file ended there.
+// moved, and all that is new. The input ends at its first Ctrl-Z as if the
+// file ended there.
 void refill(TextInput* input) {
   const std::size_t pending = input->end - input->begin;
   std::memmove(input->block, input->block + input->begin, pending);
@@ -25,35 +22,34 @@ void refill(TextInput* input) {
   } else {
     input->end += static_cast<std::size_t>(count);
   }
-  const std::size_t words = (input->end + kWindowBytes - 1) / kWindowBytes;
-  const std::size_t endOfText = input->index(input->block, words, input->slash, input->stop);
-  if (endOfText < input->end) {
-    input->end = endOfText;
+  const std::size_t words = (input->end + kWordBytes - 1) / kWordBytes;
+  const std::size_t ctrlZ = input->index(input->block, words, input->slash, input->stop);
+  if (ctrlZ < input->end) {
+    input->end = ctrlZ;
     input->atEnd = true;
   }
 }
 
-// The '/' marks of the `length` bytes from block[at]: the second window
-// only for a piece longer than one.
-LineMasks masksAt(const TextInput* input, std::size_t at, std::size_t length) {
-  return LineMasks{{windowAt(input->slash, at),
-                    length > kWindowBytes ? windowAt(input->slash, at + kWindowBytes) : 0}};
+// The 64 marks from bit `shift` of words[0] on (bit i for the mark
+// shift + i), which reach into words[1] unless `shift` is 0.
+std::uint64_t windowFrom(const std::uint64_t* words, std::size_t shift) {
+  // The second word is shifted in two steps, so that no shift is by 64.
+  return words[0] >> shift | (words[1] << 1) << (kWordBytes - 1 - shift);
 }
 
 // Where a line's first stops lie: the first LF, and the first NUL before it.
 struct Stops {
-  std::size_t lf;   // 2 * kWindowBytes: none
-  std::size_t nul;  // 2 * kWindowBytes: none
+  std::size_t lf;   // kNoStop: none
+  std::size_t nul;  // kNoStop: none
 };
+constexpr std::size_t kNoStop = 2 * kWordBytes;
 
-// The first LF of the `limit` bytes (at most two windows) from block[at],
-// and the first NUL before it, read from the index's stop marks a window
-// at a time.
+// The first LF of the `limit` bytes (at most 128) from block[at], and the
+// first NUL before it, read from the index's stop marks 64 at a time.
 Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
-  constexpr std::size_t kNone = 2 * kWindowBytes;
-  Stops found{kNone, kNone};
-  for (std::size_t base = 0; base < limit; base += kWindowBytes) {
-    std::uint64_t stops = windowAt(input->stop, at + base);
+  Stops found{kNoStop, kNoStop};
+  for (std::size_t base = 0; base < limit; base += kWordBytes) {
+    std::uint64_t stops = windowFrom(input->stop + (at + base) / kWordBytes, at % kWordBytes);
     while (stops != 0) {
       const std::size_t i = base + lowestSetBit(stops);
       if (i >= limit) return found;
@@ -61,7 +57,7 @@ Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
         found.lf = i;
         return found;
       }
-      if (found.nul == kNone) found.nul = i;
+      if (found.nul == kNoStop) found.nul = i;
       stops &= stops - 1;
     }
   }
@@ -69,24 +65,21 @@ Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
 }
 
 // Finds the next piece in the raw bytes block[begin, end), which have
-// kPieceSlack readable bytes after them, from their marks in the index
-// (stage 2). Returns the count of raw bytes the piece takes up, or 0 when
-// more bytes are needed to tell. A CR dropped before its LF is
-// overwritten in place.
+// kPieceSlack readable bytes after them, from their marks in the index.
+// Returns the count of raw bytes the piece takes up, or 0 when more bytes
+// are needed to tell. A CR dropped before its LF is overwritten in place.
 std::size_t splitPiece(TextInput* input, Piece* piece) {
   char* const data = input->block + input->begin;
   const std::size_t available = input->end - input->begin;
-  const bool atEnd = input->atEnd;
-  const bool failed = input->failed;
   // One byte past the longest piece shows whether its last CR is dropped,
   // and what comes after a full piece.
   const Stops stops = stopsFrom(input, input->begin,
                                 available <= kMaxPieceLength ? available : kMaxPieceLength + 1);
-  const std::size_t lf = stops.lf;
   std::size_t length = 0;
   std::size_t taken = 0;
-  bool cutBeforeDigit = false;
-  if (lf <= kMaxPieceLength) {
+  bool beforeDigit = false;
+  if (stops.lf <= kMaxPieceLength) {
+    const std::size_t lf = stops.lf;
     const std::size_t kept = lf > 0 && data[lf - 1] == '\r' ? lf - 1 : lf;
     if (kept < kMaxPieceLength) {
       data[kept] = '\n';
@@ -100,19 +93,21 @@ std::size_t splitPiece(TextInput* input, Piece* piece) {
     // No LF: a full piece, and the byte after it tells whether its last CR
     // is dropped (it is not: no LF follows) and whether a digit follows.
     length = taken = kMaxPieceLength;
-    cutBeforeDigit = isDigit(data[kMaxPieceLength]);
+    beforeDigit = isDigit(data[kMaxPieceLength]);
   } else if (available == kMaxPieceLength &&
-             (atEnd || (failed && data[kMaxPieceLength - 1] != '\r'))) {
+             (input->atEnd || (input->failed && data[kMaxPieceLength - 1] != '\r'))) {
     // With no byte to come, a full piece stands as it is; after a read
     // error only when it does not end in a CR that might have been dropped.
     length = taken = kMaxPieceLength;
-  } else if (atEnd && available > 0) {
+  } else if (input->atEnd && available > 0) {
     length = taken = available;
   } else {
     return 0;
   }
-  *piece = Piece{TextSpan{data, length}, masksAt(input, input->begin, length),
-                 stops.nul < length ? stops.nul : length, cutBeforeDigit};
+  const std::size_t beforeNul = stops.nul < length ? stops.nul : length;
+  const std::uint64_t slashes =
+      windowFrom(input->slash + input->begin / kWordBytes, input->begin % kWordBytes);
+  *piece = Piece{TextSpan{data, length}, slashes, beforeNul, beforeDigit && beforeNul == length};
   return taken;
 }
 

@@ -1,48 +1,69 @@
-#include "conversion/block_index.h"
+#include "reading/block_index.h"
 
 #include <cstring>
 
-#include "conversion/block_index_parts.h"
-#include "conversion/word_bytes.h"
+#include "common/bits.h"
+#include "common/instruction_set.h"
 
-// The vector pass is picked when the program is built: SSE2 on x86-64,
-// NEON on ARM64, and the portable word pass elsewhere and in builds made
-// with KAKOLINK_PORTABLE. The AVX2 pass (block_index_avx2.cpp) is built
-// beside SSE2 where the compiler can target it (KAKOLINK_INDEX_AVX2) and
-// is chosen at start-up where the processor has it, unless the build pins
-// SSE2 (KAKOLINK_PIN_SSE2).
-#ifndef KAKOLINK_INDEX_AVX2
-#define KAKOLINK_INDEX_AVX2 0
-#endif
-#if defined(KAKOLINK_PORTABLE)
-#define KAKOLINK_INDEX_SSE2 0
-#define KAKOLINK_INDEX_NEON 0
-#elif defined(__SSE2__) || defined(_M_X64)
-#define KAKOLINK_INDEX_SSE2 1
-#define KAKOLINK_INDEX_NEON 0
+#if KAKOLINK_USE_SSE2
 #include <emmintrin.h>
-#elif defined(__aarch64__) || defined(_M_ARM64)
-#define KAKOLINK_INDEX_SSE2 0
-#define KAKOLINK_INDEX_NEON 1
+#elif KAKOLINK_USE_NEON
 #include <arm_neon.h>
-#else
-#define KAKOLINK_INDEX_SSE2 0
-#define KAKOLINK_INDEX_NEON 0
+#endif
+#if KAKOLINK_HAS_AVX2_TWIN && defined(_MSC_VER)
+#include <intrin.h>
 #endif
 
 namespace kakolink {
 
-std::size_t findEndOfText(const char* data, std::size_t length) {
-  const void* found = std::memchr(data, kEndOfText, length);
+std::size_t findCtrlZ(const char* data, std::size_t length) {
+  const void* found = std::memchr(data, kCtrlZ, length);
   return found == nullptr ? length
                           : static_cast<std::size_t>(static_cast<const char*>(found) - data);
 }
 
 namespace {
 
+inline constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7F;
+inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// The bytes of `word` that are not '/' (in *notSlash) and those that are
+// neither LF nor zero (in *notStop), as the high bit of each byte; every
+// other bit is set. No carry crosses from one byte into the next: for a
+// byte c below 0x80, the low seven bits of (word ^ c) plus 0x7F reach the
+// high bit unless they are zero, and the high bit of the word itself is
+// or-ed in.
+void markNotSlashesNorStops(std::uint64_t word, std::uint64_t* notSlash, std::uint64_t* notStop) {
+  const std::uint64_t low = word & kLowSevenBits;
+  const std::uint64_t high = word | kLowSevenBits;
+  *notSlash = ((low ^ (kEveryByte * '/')) + kLowSevenBits) | high;
+  *notStop = (((low ^ (kEveryByte * '\n')) + kLowSevenBits) & (low + kLowSevenBits)) | high;
+}
+
+// Adds the high bits of one more word to `gathered`, where every other
+// bit of the word is set: `gathered` starts with every bit set and holds
+// the high bits of the words before, one bit lower per word, so that after
+// eight words bit k of each byte is from word k. The shift brings in a set
+// bit at the top, which the new word's high bit then decides.
+std::uint64_t gatherHighBits(std::uint64_t gathered, std::uint64_t word) {
+  return (gathered >> 1 | std::uint64_t{1} << 63) & word;
+}
+
+// The high bits of eight words, gathered by gatherHighBits, as one bit per
+// byte: bit 8k + i of the result is the high bit of byte i of word k. The
+// gathered bits are an 8-by-8 matrix, transposed in three steps of swaps.
+std::uint64_t highBitsOfEight(std::uint64_t x) {
+  std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AA;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCC;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0;
+  return x ^ t ^ (t << 28);
+}
+
 // Eight bytes at a time, each 64-bit word read in text order whatever the
-// machine's byte order (see word_bytes.h). The 0x1A is left to the C
-// library's search, which is faster at it than a word at a time is.
+// machine's byte order. The Ctrl-Z is left to the C library's search,
+// which is faster at it than a word at a time is.
 std::size_t indexBlockPortable(const char* data, std::size_t words, std::uint64_t* slash,
                                std::uint64_t* stop) {
   for (std::size_t w = 0; w < words; ++w) {
@@ -51,8 +72,7 @@ std::size_t indexBlockPortable(const char* data, std::size_t words, std::uint64_
     for (std::size_t part = 0; part < 8; ++part) {
       std::uint64_t notSlash;
       std::uint64_t notStop;
-      markNotSlashesNorStops(loadTextOrder(data + kWindowBytes * w + 8 * part), &notSlash,
-                             &notStop);
+      markNotSlashesNorStops(loadTextOrder(data + kWordBytes * w + 8 * part), &notSlash, &notStop);
       notSlashes = gatherHighBits(notSlashes, notSlash);
       notStops = gatherHighBits(notStops, notStop);
     }
@@ -61,24 +81,24 @@ std::size_t indexBlockPortable(const char* data, std::size_t words, std::uint64_
     slash[w] = ~highBitsOfEight(notSlashes);
     stop[w] = ~highBitsOfEight(notStops);
   }
-  return findEndOfText(data, kWindowBytes * words);
+  return findCtrlZ(data, kWordBytes * words);
 }
 
-#if KAKOLINK_INDEX_SSE2
+#if KAKOLINK_USE_SSE2
 
 std::size_t indexBlockSse2(const char* data, std::size_t words, std::uint64_t* slash,
                            std::uint64_t* stop) {
   const __m128i slashByte = _mm_set1_epi8('/');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128();
-  const __m128i endByte = _mm_set1_epi8(kEndOfText);
+  const __m128i endByte = _mm_set1_epi8(kCtrlZ);
   __m128i ends = _mm_setzero_si128();
   for (std::size_t w = 0; w < words; ++w) {
     // Two halves of 32 bytes, each assembled in 32 bits, then joined.
     std::uint32_t slashes[2];
     std::uint32_t stops[2];
     for (std::size_t half = 0; half < 2; ++half) {
-      const char* at = data + kWindowBytes * w + 32 * half;
+      const char* at = data + kWordBytes * w + 32 * half;
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
       const auto bits = [](__m128i matches) {
@@ -93,13 +113,12 @@ std::size_t indexBlockSse2(const char* data, std::size_t words, std::uint64_t* s
     slash[w] = slashes[0] | std::uint64_t{slashes[1]} << 32;
     stop[w] = stops[0] | std::uint64_t{stops[1]} << 32;
   }
-  return _mm_movemask_epi8(ends) == 0 ? kWindowBytes * words
-                                      : findEndOfText(data, kWindowBytes * words);
+  return _mm_movemask_epi8(ends) == 0 ? kWordBytes * words : findCtrlZ(data, kWordBytes * words);
 }
 
 #endif
 
-#if KAKOLINK_INDEX_NEON
+#if KAKOLINK_USE_NEON
 
 // One bit per byte of four vectors of 0x00/0xFF bytes, byte i of `c0` in
 // bit i: each byte keeps its own bit of its group of eight, and pairwise
@@ -117,10 +136,10 @@ std::size_t indexBlockNeon(const char* data, std::size_t words, std::uint64_t* s
                            std::uint64_t* stop) {
   const uint8x16_t slashByte = vdupq_n_u8('/');
   const uint8x16_t lf = vdupq_n_u8('\n');
-  const uint8x16_t endByte = vdupq_n_u8(kEndOfText);
+  const uint8x16_t endByte = vdupq_n_u8(kCtrlZ);
   uint8x16_t ends = vdupq_n_u8(0);
   for (std::size_t w = 0; w < words; ++w) {
-    const auto* at = reinterpret_cast<const std::uint8_t*>(data + kWindowBytes * w);
+    const auto* at = reinterpret_cast<const std::uint8_t*>(data + kWordBytes * w);
     const uint8x16_t b0 = vld1q_u8(at);
     const uint8x16_t b1 = vld1q_u8(at + 16);
     const uint8x16_t b2 = vld1q_u8(at + 32);
@@ -133,7 +152,7 @@ std::size_t indexBlockNeon(const char* data, std::size_t words, std::uint64_t* s
     ends = vorrq_u8(ends, vorrq_u8(vorrq_u8(vceqq_u8(b0, endByte), vceqq_u8(b1, endByte)),
                                    vorrq_u8(vceqq_u8(b2, endByte), vceqq_u8(b3, endByte))));
   }
-  return vmaxvq_u8(ends) == 0 ? kWindowBytes * words : findEndOfText(data, kWindowBytes * words);
+  return vmaxvq_u8(ends) == 0 ? kWordBytes * words : findCtrlZ(data, kWordBytes * words);
 }
 
 #endif
@@ -141,26 +160,38 @@ std::size_t indexBlockNeon(const char* data, std::size_t words, std::uint64_t* s
 // The vector pass the program was built with, before any choice at
 // start-up.
 constexpr BlockIndexer kBuilt =
-#if KAKOLINK_INDEX_SSE2
+#if KAKOLINK_USE_SSE2
     {"sse2", indexBlockSse2};
-#elif KAKOLINK_INDEX_NEON
+#elif KAKOLINK_USE_NEON
     {"neon", indexBlockNeon};
 #else
     {"portable", indexBlockPortable};
 #endif
 
-#if KAKOLINK_INDEX_AVX2
+#if KAKOLINK_HAS_AVX2_TWIN
 constexpr BlockIndexer kAvx2 = {"avx2", indexBlockAvx2};
 
-bool machineHasAvx2() {
+bool processorHasAvx2() {
+#if defined(_MSC_VER)
+  // AVX2 (leaf 7, EBX bit 5), and the system saves the AVX registers
+  // (OSXSAVE and AVX in leaf 1, ECX bits 27 and 28; XCR0 bits 1 and 2).
+  int info[4];
+  __cpuid(info, 0);
+  if (info[0] < 7) return false;
+  __cpuid(info, 1);
+  if ((info[2] & (3 << 27)) != (3 << 27) || (_xgetbv(0) & 6) != 6) return false;
+  __cpuidex(info, 7, 0);
+  return (info[1] & (1 << 5)) != 0;
+#else
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
+#endif
 }
 #endif
 
 BlockIndexer chooseIndexer() {
-#if KAKOLINK_INDEX_AVX2 && !defined(KAKOLINK_PIN_SSE2)
-  if (machineHasAvx2()) return kAvx2;
+#if KAKOLINK_HAS_AVX2_TWIN && !defined(KAKOLINK_PIN_SSE2)
+  if (processorHasAvx2()) return kAvx2;
 #endif
   return kBuilt;
 }
@@ -177,8 +208,8 @@ std::size_t builtIndexers(BuiltIndexer (&out)[kMaxIndexers]) {
   std::size_t count = 0;
   out[count++] = BuiltIndexer{{"portable", indexBlockPortable}, true};
   if (kBuilt.index != indexBlockPortable) out[count++] = BuiltIndexer{kBuilt, true};
-#if KAKOLINK_INDEX_AVX2
-  out[count++] = BuiltIndexer{kAvx2, machineHasAvx2()};
+#if KAKOLINK_HAS_AVX2_TWIN
+  out[count++] = BuiltIndexer{kAvx2, processorHasAvx2()};
 #endif
   return count;
 }

@@ -1,15 +1,18 @@
-// Reading a text file in pieces, by the Windows text-file convention
-// wherever the program runs: the input ends at its first 0x1A byte, a CR
-// directly followed by LF is dropped (any other CR is kept), and a piece is
-// one line, or 127 characters of a longer one, counted after translation.
+// Stage 2 of reading: a text file in pieces, by the Windows text-file
+// convention wherever the program runs. The input ends at its first Ctrl-Z
+// (0x1A), a CR directly followed by LF is dropped (any other CR is kept),
+// and a piece is one line, or 127 characters of a longer one, counted after
+// translation. Each block read is indexed by stage 1 (block_index.h), and
+// pieces are cut from its marks.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "common/bits.h"
 #include "common/limits.h"
-#include "conversion/block_index.h"
 #include "conversion/piece.h"
+#include "reading/block_index.h"
 
 namespace kakolink {
 
@@ -21,11 +24,11 @@ using ReadFunction = long (*)(void* source, char* buffer, std::size_t capacity);
 // a block of the file.
 inline constexpr std::size_t kInputFill = kReadBufferSize + kFileBlockSize;
 
-// Words of the block's index: a bit for every byte of the block. A piece's
-// masks are read from the three words that hold its 128 bytes.
-inline constexpr std::size_t kIndexWords = (kInputFill + kPieceSlack) / kWindowBytes;
-static_assert((kInputFill - 1) / kWindowBytes + 2 < kIndexWords, "a piece's three words");
-static_assert((kInputFill + kPieceSlack) % kWindowBytes == 0, "the index covers whole windows");
+// Words of the block's index: a bit for every byte that reads fill, and two
+// words more, which the reader's windows of 64 marks from any byte of a
+// piece's first 128 may reach into.
+static_assert(kInputFill % kWordBytes == 0, "the index covers whole words");
+inline constexpr std::size_t kIndexWords = kInputFill / kWordBytes + 2;
 
 struct TextInput {
   ReadFunction read;
@@ -33,9 +36,9 @@ struct TextInput {
   IndexBlockFunction index;
   // Raw bytes not yet handed out are block[begin, end). An unfinished piece
   // is moved to the front before each refill, so pieces are never split.
-  // The last kPieceSlack bytes are never filled: they are what the scans
-  // read past the end of a piece.
-  alignas(kWindowBytes) char block[kInputFill + kPieceSlack];
+  // The last kPieceSlack bytes are never filled: they are what the
+  // conversion reads past the end of a piece.
+  alignas(kWordBytes) char block[kInputFill + kPieceSlack];
   // Stage 1's marks of block[0, end), made after each refill: bit i of
   // word w stands for byte 64 * w + i. The bits of bytes from `end` on
   // mean nothing.
@@ -49,11 +52,10 @@ struct TextInput {
 
 void initTextInput(TextInput* input, ReadFunction read, void* source);
 
-// Hands out the next piece, with its masks from the block's index; it may
-// be modified in place until the next call. The piece's cutBeforeDigit is set
-// when it ends because it reached 127 characters and the input's next
-// character is a digit. Returns false once the input is exhausted; a piece
-// cut short by a read error is not handed out, and `failed` is then set.
+// Hands out the next piece, with its marks from the block's index; it stays
+// in place until the next call. Returns false once the input is exhausted;
+// a piece cut short by a read error is not handed out, and `failed` is
+// then set.
 bool readPiece(TextInput* input, Piece* piece);
 
 }  // namespace kakolink

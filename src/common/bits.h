@@ -1,0 +1,47 @@
+// Bits of bytes, shared by the reading and the conversion. A word of marks
+// is a 64-bit word with one bit per byte of text: bit i for byte i. Words
+// of eight bytes are read in text order, the first byte in the lowest
+// place, so every result is the same on little- and big-endian machines.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace kakolink {
+
+// The digits '0' to '9': those of a key, which a piece cut before one may
+// cut.
+inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+// Bytes that one word of marks stands for.
+inline constexpr std::size_t kWordBytes = 64;
+
+// The marks of the first n bytes: all 64 from n = 64 on.
+inline std::uint64_t lowBits(std::size_t n) {
+  return n >= kWordBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+// The place of the lowest set bit of `bits`, which is not zero. The top
+// bit, or-ed in, changes no such answer, and it spares the test for zero
+// that std::countr_zero makes where the processor's own count is undefined
+// for zero.
+inline std::size_t lowestSetBit(std::uint64_t bits) {
+  return static_cast<std::size_t>(std::countr_zero(bits | std::uint64_t{1} << 63));
+}
+
+// The eight bytes at `data`, the first in the lowest place.
+inline std::uint64_t loadTextOrder(const char* data) {
+  std::uint64_t word;
+  std::memcpy(&word, data, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    // Compilers turn these steps into the machine's byte-reversing load.
+    word = (word & 0x00FF00FF00FF00FF) << 8 | (word >> 8 & 0x00FF00FF00FF00FF);
+    word = (word & 0x0000FFFF0000FFFF) << 16 | (word >> 16 & 0x0000FFFF0000FFFF);
+    word = word << 32 | word >> 32;
+  }
+  return word;
+}
+
+}  // namespace kakolink

@@ -1,0 +1,33 @@
+// The two scans the conversion makes of a field's bytes: the dots of a
+// host, and the digits of a key. Each is picked as instruction_set.h says,
+// sixteen bytes at a time with SSE2 or NEON, eight in a 64-bit word in the
+// portable form; every form gives the same results.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kakolink {
+
+// Bytes that dotsIn reads, and the most it marks.
+inline constexpr std::size_t kDotBytes = 32;
+
+// One bit per '.' in data[0, length), length at most kDotBytes: bit i
+// stands for byte i. The bits of bytes from `length` on are unspecified.
+// data[0, kDotBytes) must be readable, whatever `length` is.
+std::uint32_t dotsIn(const char* data, std::size_t length);
+
+// Bytes that countDigits reads, and the most digits it counts.
+inline constexpr std::size_t kDigitBytes = 16;
+
+// The number of decimal digits '0'-'9' at the start of `data`, at most
+// `limit` (at most kDigitBytes). data[0, kDigitBytes) must be readable,
+// whatever `limit` is.
+std::size_t countDigits(const char* data, std::size_t limit);
+
+// For the tests only: the portable forms, which the vector forms are held
+// against (the same functions where the build has no vector form).
+std::uint32_t dotsInPortable(const char* data, std::size_t length);
+std::size_t countDigitsPortable(const char* data, std::size_t limit);
+
+}  // namespace kakolink
