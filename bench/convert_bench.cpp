@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "conversion/archive_link.h"
@@ -34,7 +33,7 @@ struct MemorySource {
 long readMemory(void* source, char* buffer, std::size_t capacity) {
   auto* memory = static_cast<MemorySource*>(source);
   const std::size_t count = std::min(capacity, memory->bytes->size() - memory->served);
-  std::memcpy(buffer, memory->bytes->data() + memory->served, count);
+  memory->bytes->copy(buffer, count, memory->served);
   memory->served += count;
   return static_cast<long>(count);
 }

@@ -7,9 +7,12 @@ the floor timed in alternation, and the median of their pairwise ratios
 (instructions.py). Writes docs/benchmarks.md and docs/benchmark-scaling.svg
 (with --quick, build/bench-quick/ instead; report.py).
 
-usage: bench/run.py [--work DIR] [--quick]
+usage: bench/run.py [--work DIR] [--quick] [--against REVISION]
 Needs the release build (bench/run.sh builds it and the others it counts),
-hyperfine, mawk, /usr/bin/time, valgrind, qemu-user and gnuplot.
+hyperfine, mawk, /usr/bin/time, valgrind, qemu-user and gnuplot. With
+--against, the release program of an earlier revision is built in a
+worktree of its own and timed against this one in alternation, after
+being timed against itself for the machine's noise.
 """
 import argparse
 import os
@@ -89,10 +92,26 @@ def chosen_indexer():
     return re.search(r"chosen at start-up: (\w+)", done.stdout).group(1)
 
 
+def build_revision(revision):
+    """The release program of `revision`, built in a worktree under build/."""
+    commit = subprocess.run(["git", "rev-parse", "--verify", revision + "^{commit}"], cwd=ROOT,
+                            stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
+    tree = os.path.join(ROOT, "build", "against", commit[:12])
+    if not os.path.exists(tree):
+        subprocess.run(["git", "worktree", "add", "--detach", tree, commit], cwd=ROOT, check=True,
+                       stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--preset", "release"], cwd=tree, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "release", "--target", "kakolink"], cwd=tree,
+                   check=True, stdout=subprocess.DEVNULL)
+    return commit, os.path.join(tree, "build", "release", "kakolink")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--work", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--quick", action="store_true", help="smaller sizes, fewer runs")
+    parser.add_argument("--against", metavar="REVISION",
+                        help="an earlier revision to time this build against")
     options = parser.parse_args()
     work = options.work
     every = commands()
@@ -127,6 +146,19 @@ def main():
                     os.path.join(hostile, "uho.txt")], check=True)
     hostile_pair = timing.paired(hostile, run, main_folder, run, pairs)
 
+    # An earlier build on the benchmark file: first against itself, which
+    # is the machine's noise, then this build against it.
+    against = None
+    if options.against:
+        commit, earlier = build_revision(options.against)
+        earlier_run = "exec " + earlier
+        earlier_pairs = 9 if options.quick else 31
+        against = {"commit": commit, "pairs": earlier_pairs,
+                   "noise": timing.paired(main_folder, earlier_run, main_folder, earlier_run,
+                                          earlier_pairs),
+                   "pair": timing.paired(main_folder, run, main_folder, earlier_run,
+                                         earlier_pairs)}
+
     # One line, against /bin/true.
     one = os.path.join(work, "one")
     make_input(one, 1)
@@ -160,6 +192,7 @@ def main():
         "times": times, "cpu_times": cpu_times, "fresh": fresh, "memory": memory,
         "lines": lines, "startup": startup, "flat_kib": flat_kib, "scaling": scaling,
         "floor": floor_pair, "mawk": mawk_pair, "hostile": hostile_pair, "pairs": pairs,
+        "against": against,
         "peak": peak, "indexer": chosen_indexer(),
         "instructions": instructions.count_all(),
         "by_file": instructions.count_by_file(),

@@ -31,6 +31,12 @@ inline std::size_t lowestSetBit(std::uint64_t bits) {
   return static_cast<std::size_t>(std::countr_zero(bits | std::uint64_t{1} << 63));
 }
 
+// Bytes in a 64-bit word: every byte 0x01, every byte's low seven bits,
+// every byte's high bit. kEveryByte * c is the byte c in every place.
+inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+inline constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7F;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
 // The eight bytes at `data`, the first in the lowest place.
 inline std::uint64_t loadTextOrder(const char* data) {
   std::uint64_t word;

@@ -14,10 +14,6 @@
 namespace kakolink {
 namespace {
 
-constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7F;
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-
 // The bytes of `word` that are '.', as the high bit of each byte: less
 // '.' (by xor) they are zero, and the low seven bits of any other byte
 // plus 0x7F reach the high bit. No sum crosses into the next byte.

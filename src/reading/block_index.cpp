@@ -24,9 +24,6 @@ std::size_t findCtrlZ(const char* data, std::size_t length) {
 
 namespace {
 
-inline constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7F;
-inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-
 // The bytes of `word` that are not '/' (in *notSlash) and those that are
 // neither LF nor zero (in *notStop), as the high bit of each byte; every
 // other bit is set. No carry crosses from one byte into the next: for a
