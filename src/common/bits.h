@@ -23,12 +23,9 @@ inline std::uint64_t lowBits(std::size_t n) {
   return n >= kWordBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
-// The place of the lowest set bit of `bits`, which is not zero. The top
-// bit, or-ed in, changes no such answer, and it spares the test for zero
-// that std::countr_zero makes where the processor's own count is undefined
-// for zero.
+// The place of the lowest set bit of `bits`; 64 when there is none.
 inline std::size_t lowestSetBit(std::uint64_t bits) {
-  return static_cast<std::size_t>(std::countr_zero(bits | std::uint64_t{1} << 63));
+  return static_cast<std::size_t>(std::countr_zero(bits));
 }
 
 // Bytes in a 64-bit word: every byte 0x01, every byte's low seven bits,

@@ -30,9 +30,11 @@ void refill(TextInput* input) {
   }
 }
 
-// The 64 marks from bit `shift` of words[0] on (bit i for the mark
-// shift + i), which reach into words[1] unless `shift` is 0.
-std::uint64_t windowFrom(const std::uint64_t* words, std::size_t shift) {
+// The 64 marks of bytes [at, at + 64) of the block, bit i for byte at + i,
+// from the two words of the index that hold them.
+std::uint64_t windowAt(const std::uint64_t* marks, std::size_t at) {
+  const std::uint64_t* const words = marks + at / kWordBytes;
+  const std::size_t shift = at % kWordBytes;
   // The second word is shifted in two steps, so that no shift is by 64.
   return words[0] >> shift | (words[1] << 1) << (kWordBytes - 1 - shift);
 }
@@ -49,7 +51,7 @@ constexpr std::size_t kNoStop = 2 * kWordBytes;
 Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
   Stops found{kNoStop, kNoStop};
   for (std::size_t base = 0; base < limit; base += kWordBytes) {
-    std::uint64_t stops = windowFrom(input->stop + (at + base) / kWordBytes, at % kWordBytes);
+    std::uint64_t stops = windowAt(input->stop, at + base);
     while (stops != 0) {
       const std::size_t i = base + lowestSetBit(stops);
       if (i >= limit) return found;
@@ -105,9 +107,8 @@ std::size_t splitPiece(TextInput* input, Piece* piece) {
     return 0;
   }
   const std::size_t beforeNul = stops.nul < length ? stops.nul : length;
-  const std::uint64_t slashes =
-      windowFrom(input->slash + input->begin / kWordBytes, input->begin % kWordBytes);
-  *piece = Piece{TextSpan{data, length}, slashes, beforeNul, beforeDigit && beforeNul == length};
+  *piece = Piece{TextSpan{data, length}, windowAt(input->slash, input->begin), beforeNul,
+                 beforeDigit && beforeNul == length};
   return taken;
 }
 

@@ -158,7 +158,7 @@ TEST(ConvertLine, Table) {
        ""},
       {std::string(70, 'x') + std::string("/s.x/t/r/b/1234567890\0/\n", 24), LineOutcome::kRecord,
        record("b", "s", "1234/12345", "1234567890")},
-      // A piece of exactly one window of marks, with a NUL in it.
+      // A piece of exactly 64 bytes, one word of marks, with a NUL in it.
       {std::string("https://s.x/t/r/b\0/1234567890/", 30) + std::string(34, 'x'),
        LineOutcome::kOddKey, ""},
   };

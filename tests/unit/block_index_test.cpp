@@ -107,7 +107,7 @@ TEST(BlockIndex, Table) {
       "",
       std::string("/\n\0\x1a", 4),  // one of each, the end of text last
       std::string("a/b\nc\0d", 7),
-      x63 + "/",        // the last byte of a window
+      x63 + "/",        // the last byte of a word of marks
       x63 + "/" + "/",  // and the first of the next
       "\x1a/",          // the end of text first: the bytes after it are still marked
       std::string(64, '/') + std::string(64, '\n') + std::string(64, '\0'),

@@ -263,7 +263,7 @@ TEST(TextInput, ReadErrorDropsTheUnfinishedPiece) {
   EXPECT_EQ(readAll(std::string(126, 'x') + "\r\n", 127, 127, &failed), std::vector<PieceText>{});
   EXPECT_TRUE(failed);
   // Whole lines read before the error are handed out wherever their LF
-  // falls: at the edges of a piece's two windows, and of the piece.
+  // falls: either side of a piece's 64th and 128th byte.
   for (const std::size_t lf : {63u, 64u, 65u, 127u, 128u, 127u + 64u}) {
     for (const char* end : {"\n", "\r\n"}) {
       const std::string raw = std::string(lf + 1 - std::strlen(end), 'x') + end;

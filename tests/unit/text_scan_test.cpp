@@ -26,15 +26,15 @@ TEST(TextScan, DotsAgreeWithOneByteAtATime) {
     std::mt19937 random(7);
     const char often[] = {'.', '/', 'a', '\0', '\xae'};  // 0xAE: '.' with the high bit
     for (unsigned round = 0; round < 2000; ++round) {
-      char window[kDotBytes];
-      for (char& c : window) {
+      char bytes[kDotBytes];
+      for (char& c : bytes) {
         c = round < 1000 ? often[random() % sizeof often] : static_cast<char>(random());
       }
-      window[round % kDotBytes] = static_cast<char>(round % 256);
+      bytes[round % kDotBytes] = static_cast<char>(round % 256);
       const std::size_t length = round % (kDotBytes + 1);
-      const std::uint32_t dots = form.dots(window, length);
+      const std::uint32_t dots = form.dots(bytes, length);
       for (unsigned i = 0; i < length; ++i) {
-        ASSERT_EQ((dots >> i & 1) != 0, window[i] == '.')
+        ASSERT_EQ((dots >> i & 1) != 0, bytes[i] == '.')
             << form.name << ", round " << round << " byte " << i << " of " << length;
       }
     }

@@ -213,7 +213,7 @@ TEST(ParseThreadLink, Table) {
       // The key field is the LF alone.
       {"http://srv.bbs.example/a/b/brd/\n", true, "srv.bbs.example", "brd", "srv", "", false},
       {"http://" + h31 + "/a/b/" + b15 + "/1234567890", true, h31, b15, h31, "1234567890", true},
-      // Fields past the first window of mask bits.
+      // Fields past the first 64 bytes, whose slashes are not marked.
       {x60 + "/" + h31 + "/a/b/" + b15 + "/0987654321", true, h31, b15, h31, "987654321", true},
       {"http://srv.bbs.example/a/b/brd\n", false, "", "", "", "", false},
       {"\n", false, "", "", "", "", false},
