@@ -210,9 +210,10 @@ The peers write the very same bytes (the benchmark checks this first).
 {target_table}
 
 - Ratios to the floor, to mawk and to an earlier build come from runs in
-  alternation (kakolink, the other, kakolink, ...) after a warm-up pair,
-  {r["pairs"]} pairs against the floor: the median of the pairwise ratios, so that
-  the machine's drift cancels. CPU time is user plus system time from `wait4`, waited-for
+  alternation after a warm-up pair, every other pair in the other order
+  (kakolink, the other; the other, kakolink; ...), {r["pairs"]} pairs against the
+  floor: the median of the pairwise ratios, so that the machine's drift
+  and what one run leaves to the next cancel. CPU time is user plus system time from `wait4`, waited-for
   children included. kakolink's median CPU time: {floor_pair["cpu_a"]:.3f} s; the floor's:
   {floor_pair["cpu_b"]:.3f} s; mawk's: {mawk_pair["cpu_b"]:.3f} s.
 - The hostile file (`bench/make_hostile.py`, the size of the benchmark

@@ -1,6 +1,6 @@
 """Timing whole processes on a noisy machine: hyperfine for absolute times,
-and two commands in alternation (A B A B ...) for ratios, whose medians
-cancel the machine's drift. CPU time is user plus system time from wait4,
+and two commands in alternation for ratios, whose medians cancel the
+machine's drift. CPU time is user plus system time from wait4,
 waited-for children included.
 """
 import json
@@ -37,13 +37,19 @@ def timed_run(folder, command):
 
 
 def paired(folder_a, command_a, folder_b, command_b, pairs):
-    """A and B in alternation (A B A B ...), after one warm-up pair: the
-    medians of the pairwise ratios A/B of wall and of CPU time, and each
-    command's median CPU seconds."""
+    """A and B in alternation, after one warm-up pair: the medians of the
+    pairwise ratios A/B of wall and of CPU time, and each command's median
+    CPU seconds. Every other pair runs B first (A B, B A, A B, ...), so that
+    what a run leaves to the next one (the file system writing back the
+    output it emptied, say) falls on A and B alike."""
     walls, cpus, cpu_a, cpu_b = [], [], [], []
     for i in range(pairs + 1):
-        wall_a, time_a = timed_run(folder_a, command_a)
-        wall_b, time_b = timed_run(folder_b, command_b)
+        if i % 2 == 0:
+            wall_a, time_a = timed_run(folder_a, command_a)
+            wall_b, time_b = timed_run(folder_b, command_b)
+        else:
+            wall_b, time_b = timed_run(folder_b, command_b)
+            wall_a, time_a = timed_run(folder_a, command_a)
         if i == 0:
             continue
         walls.append(wall_a / wall_b)
