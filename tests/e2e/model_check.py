@@ -176,8 +176,13 @@ def run(command, folder, raw, args):
         f.write(raw)
     done = subprocess.run(command + args, cwd=folder, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-    with open(os.path.join(folder, "yaranaika.txt"), "rb") as f:
-        records = f.read()
+    try:
+        with open(os.path.join(folder, "yaranaika.txt"), "rb") as f:
+            records = f.read()
+    except FileNotFoundError:
+        # Every run leaves the file; a run that did not is reported with
+        # what it said, as a failure of this case.
+        records = None
     # The program never writes to the error stream; a sanitizer report does.
     return done.stdout, records, done.returncode, done.stderr
 
@@ -209,6 +214,8 @@ def main():
                     name for name, g, w in zip(["console", "yaranaika.txt", "status", "error stream"], got, want)
                     if g != w)))
                 print("  input: %r" % raw[:300])
+                print("  exit status %d, yaranaika.txt %s, error stream: %r" % (
+                    got[2], "missing" if got[1] is None else "present", got[3][:300]))
             else:
                 shutil.rmtree(folder)
     finally:
