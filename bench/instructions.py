@@ -90,7 +90,7 @@ def callgrind_by_file(program, folder):
     out = os.path.join(folder, "callgrind.out")
     subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, program],
                    cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    text = subprocess.run(["callgrind_annotate", "--inclusive=no", "--threshold=100", out],
+    text = subprocess.run(["callgrind_annotate", "--inclusive=no", "--threshold=100", "--auto=no", out],
                           stdout=subprocess.PIPE, text=True, check=True).stdout
     os.remove(out)
     counts = {}
