@@ -79,8 +79,7 @@ def targets(r):
         ("peak RSS at most 4 MiB at every size", "%.1f MiB" % (r["peak"] / 1024),
          r["peak"] <= 4096),
         ("one-line input at most 1.5 times /bin/true",
-         "%.2f times" % (startup["kakolink"] / startup["/bin/true"]),
-         startup["kakolink"] <= 1.5 * startup["/bin/true"]),
+         "%.2f times" % startup["ratios"]["kakolink"], startup["ratios"]["kakolink"] <= 1.5),
     ]
     return checks
 
@@ -115,6 +114,10 @@ def write(r, quick):
     startup = r["startup"]
     floor_pair, mawk_pair = r["floor"], r["mawk"]
     against = r["against"]
+    earlier_startup = ""
+    if "earlier build" in startup["ratios"]:
+        earlier_startup = "; the earlier build's ratio, in the same rounds: %.2f" % (
+            startup["ratios"]["earlier build"])
     against_section = ""
     if against is not None:
         noise, pair = against["noise"], against["pair"]
@@ -159,7 +162,8 @@ The peers write the very same bytes (the benchmark checks this first).
 - kakolink against mawk: {times["mawk"] / times["kakolink"]:.1f} times faster; its CPU time
   is 1/{1 / mawk_pair["cpu"]:.1f} of mawk's, paired, and {floor_pair["cpu"]:.2f} times the floor's
   (wall {floor_pair["wall"]:.2f} times), paired as below.
-- One-line input: kakolink {startup["kakolink"] * 1000:.2f} ms, `/bin/true` {startup["/bin/true"] * 1000:.2f} ms (ratio {startup["kakolink"] / startup["/bin/true"]:.2f}).
+- One-line input: kakolink {startup["times"]["kakolink"] * 1000:.2f} ms, `/bin/true` {startup["times"]["/bin/true"] * 1000:.2f} ms (ratio {startup["ratios"]["kakolink"]:.2f},
+  the median of eight rounds of hyperfine that run both in turn){earlier_startup}.
 - 300 MB with no line break (one warning per 127-character piece): peak RSS
   {r["flat_kib"] / 1024:.1f} MiB.
 

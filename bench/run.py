@@ -159,10 +159,14 @@ def main():
                    "pair": timing.paired(main_folder, run, main_folder, earlier_run,
                                          earlier_pairs)}
 
-    # One line, against /bin/true.
+    # One line, against /bin/true (and the earlier build's, where there is
+    # one).
     one = os.path.join(work, "one")
     make_input(one, 1)
-    startup = timing.startup(one, PROGRAM)
+    starters = {"kakolink": PROGRAM}
+    if against is not None:
+        starters["earlier build"] = earlier
+    startup = timing.startup(one, starters)
 
     # 300 MB with no line break: one warning per 127-character piece.
     flat = os.path.join(work, "flat")

@@ -67,13 +67,28 @@ def peak_kib(folder, command):
     return int(done.stderr.strip().splitlines()[-1])
 
 
-def startup(folder, program):
-    """Median wall seconds of the program and of /bin/true, many runs each."""
+def startup(folder, programs):
+    """Median wall seconds of each program (name -> path) and of /bin/true,
+    and the ratio of each to /bin/true: hyperfine in rounds, every round
+    all of them in turn, the ratio the median of the rounds' ratios, so
+    that the machine's drift between rounds cancels."""
     export = os.path.join(folder, "startup.json")
-    subprocess.run(["hyperfine", "--style", "none", "-N", "--warmup", "20", "--runs", "300",
-                    "--export-json", export, "--output", "null",
-                    "-n", "kakolink", program, "-n", "/bin/true", "/bin/true"],
-                   cwd=folder, check=True, stdout=subprocess.DEVNULL)
-    with open(export) as f:
-        results = json.load(f)["results"]
-    return {r["command"]: statistics.median(r["times"]) for r in results}
+    commands = dict(programs)
+    commands["/bin/true"] = "/bin/true"
+    times = {name: [] for name in commands}
+    ratios = {name: [] for name in programs}
+    for _ in range(8):
+        args = ["hyperfine", "--style", "none", "-N", "--warmup", "10", "--runs", "60",
+                "--export-json", export, "--output", "null"]
+        for name, command in commands.items():
+            args += ["-n", name, command]
+        subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
+        with open(export) as f:
+            round_times = {r["command"]: statistics.median(r["times"])
+                           for r in json.load(f)["results"]}
+        for name in commands:
+            times[name].append(round_times[name])
+        for name in programs:
+            ratios[name].append(round_times[name] / round_times["/bin/true"])
+    return {"times": {name: statistics.median(values) for name, values in times.items()},
+            "ratios": {name: statistics.median(values) for name, values in ratios.items()}}
