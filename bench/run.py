@@ -152,7 +152,7 @@ def main():
     if options.against:
         commit, earlier = build_revision(options.against)
         earlier_run = "exec " + earlier
-        earlier_pairs = 9 if options.quick else 61
+        earlier_pairs = 9 if options.quick else 101
         against = {"commit": commit, "pairs": earlier_pairs,
                    "noise": timing.paired(main_folder, earlier_run, main_folder, earlier_run,
                                           earlier_pairs),
