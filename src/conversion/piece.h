@@ -18,8 +18,9 @@ struct Piece {
   TextSpan text;          // at most kMaxPieceLength bytes, kPieceSlack more readable
   std::uint64_t slashes;  // bit i set where byte i (i < 64) is '/'; bits past the text mean nothing
   std::size_t beforeNul;  // bytes before the first NUL: what the conversion sees
-  // Cut at its full length before a digit, with no NUL in it: a key that
-  // runs to its end would run on in the input.
+  // Cut at its full length before a digit, or before a byte that a read
+  // error left unknown, with no NUL in it: a key that runs to its end would
+  // run on in the input, or may.
   bool cutBeforeDigit;
 };
 

@@ -24,7 +24,9 @@ int openInputFile(const char* name);
 // can swap the file in between.
 int openOutputFile(const char* name, int input);
 
-// The descriptor of standard output, set up for untranslated bytes.
+// The descriptor of standard output, set up for untranslated bytes, and so
+// that a write to it that cannot be made fails and ends nothing (a pipe
+// whose reader is gone, say).
 int standardOutput();
 
 // How messages to `console` can be read: UTF-16 on a Windows console,

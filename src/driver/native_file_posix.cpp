@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <csignal>
 
 #include "driver/native_file.h"
 
@@ -46,7 +47,13 @@ int openOutputFile(const char* name, int input) {
   return file;
 }
 
-int standardOutput() { return STDOUT_FILENO; }
+int standardOutput() {
+  // A console whose reader has gone (`kakolink | head`) must not end the
+  // run before the records are written: the write fails with EPIPE
+  // instead, as a full disk's does.
+  std::signal(SIGPIPE, SIG_IGN);
+  return STDOUT_FILENO;
+}
 
 ConsoleEncoding consoleEncoding(int console) {
   if (isatty(console) != 1 || std::setlocale(LC_CTYPE, "") == nullptr) {

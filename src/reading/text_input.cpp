@@ -100,7 +100,10 @@ std::size_t splitPiece(TextInput* input, Piece* piece) {
              (input->atEnd || (input->failed && data[kMaxPieceLength - 1] != '\r'))) {
     // With no byte to come, a full piece stands as it is; after a read
     // error only when it does not end in a CR that might have been dropped.
+    // The byte after it is then unknown: it may be a digit, so a key that
+    // runs to the cut may go on, and the piece counts as cut before one.
     length = taken = kMaxPieceLength;
+    beforeDigit = input->failed;
   } else if (input->atEnd && available > 0) {
     length = taken = available;
   } else {

@@ -221,6 +221,19 @@ if [ -e /dev/full ]; then
   expect 1
 fi
 
+begin "console on a pipe whose reader is gone: exit status 1, records written"
+# More messages than a pipe holds (64 KiB), so some write meets the closed
+# pipe; the records come after them. The program starts with SIGPIPE at its
+# default action, whatever the harness ignores, so a run that the signal
+# ends shows as status 141.
+{
+  for _ in $(seq 4000); do printf 'bad line\r\n'; done
+  for _ in $(seq 10); do printf '%s/brd/1100000000\r\n' "$url"; done
+} >uho.txt
+for _ in $(seq 10); do rec brd srv 1100000000 1100 11000; done
+run_with=(bash -c '"$@" | true; exit "${PIPESTATUS[0]}"' sh env --default-signal=PIPE)
+expect 1
+
 # The output under another name of the input: never emptied, never written.
 for link in "ln uho.txt yaranaika.txt" "ln -s uho.txt yaranaika.txt" \
     "mv uho.txt yaranaika.txt; ln -s yaranaika.txt uho.txt"; do

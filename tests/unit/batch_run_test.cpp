@@ -156,6 +156,19 @@ Fixture makeExactFill() {
   return fixture;
 }
 
+// A record, then blank lines up to a line whose first 127 bytes end the
+// first read, which fills the whole input block; its key runs to the cut.
+// The read after it fails, so the byte after the cut is never known.
+Fixture makeCutByReadError() {
+  Fixture fixture;
+  addAddress(&fixture, "srv");
+  const std::string piece =
+      std::string(70, 'x') + " https://news.bbs.example/test/read.cgi/poverty/987654321";
+  fixture.input += std::string(kInputFill - fixture.input.size() - piece.size(), '\n');
+  fixture.input += piece + "0/\n";
+  return fixture;
+}
+
 TEST(RunBatch, FaultTable) {
   const Fixture small = makeFixture(3);
   // More records than one output block holds, so a failed output meets
@@ -163,6 +176,7 @@ TEST(RunBatch, FaultTable) {
   const Fixture large = makeFixture(3000);
   ASSERT_GT(large.records.size(), 2 * kFileBlockSize);
   const Fixture exact = makeExactFill();
+  const Fixture cut = makeCutByReadError();
   const std::string in = line(kMsgInputOpenFailed);
   const std::string out = line(kMsgOutputOpenFailed);
   const std::string odd = line(kMsgOddThreadKey);
@@ -217,6 +231,12 @@ TEST(RunBatch, FaultTable) {
        &large,
        read,
        Row::kPrefix,
+       1},
+      // The key may go on past the cut: only the sound record is written.
+      {{"a read fails right after a full piece", false, false, kAll, 2, 0, false, false},
+       &cut,
+       odd + read,
+       Row::kAllRecords,
        1},
       {{"the last write fails", false, false, kAll, 0, 1, false, false},
        &small,

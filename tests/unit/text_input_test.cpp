@@ -228,11 +228,25 @@ TEST(TextInput, CutBeforeDigit) {
     ASSERT_EQ(modelPieces(row.raw), row.pieces) << "model, input: " << row.raw;
     expectLikeModel(row.raw, "input: " + row.raw);
   }
-  // A read error after a full piece that ends in a digit: the piece is
-  // still handed out, as it was whole before the failing read.
-  bool failed = false;
-  EXPECT_EQ(readAll(d127 + "2", 127, 127, &failed), (std::vector<PieceText>{{d127, false}}));
-  EXPECT_TRUE(failed);
+  // A read error right after a full piece: the piece is still handed out,
+  // as it was whole before the failing read, but the byte after it is
+  // unknown and may be a digit. A NUL still ends what is seen before it.
+  const std::string nul126 = std::string("\0", 1) + x126;
+  const struct {
+    std::string raw;
+    PieceText piece;
+  } failing[] = {
+      {d127 + "2", {d127, true}},
+      {d127 + "/", {d127, true}},
+      {x126 + "x", {x126 + "x", true}},
+      {nul126 + "2", {nul126, false}},
+  };
+  for (const auto& row : failing) {
+    bool failed = false;
+    EXPECT_EQ(readAll(row.raw, 127, 127, &failed), std::vector<PieceText>{row.piece})
+        << "a read error after: " << row.raw.substr(0, 127);
+    EXPECT_TRUE(failed);
+  }
 }
 
 TEST(TextInput, RandomInputsMatchModel) {
