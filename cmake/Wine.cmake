@@ -3,6 +3,21 @@
 find_program(WINE wine REQUIRED)
 find_program(WINESERVER wineserver REQUIRED)
 set(KAKOLINK_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix)
+# Wine starts with address-space randomization off (wine-run.sh.in says
+# why), where the system lets a process turn it off.
+find_program(SETARCH setarch)
+set(KAKOLINK_WINE_FIXED_LAYOUT "")
+if(SETARCH)
+  execute_process(COMMAND ${SETARCH} -R true RESULT_VARIABLE _setarch_status
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(_setarch_status EQUAL 0)
+    set(KAKOLINK_WINE_FIXED_LAYOUT "${SETARCH} -R")
+  endif()
+endif()
+if(NOT KAKOLINK_WINE_FIXED_LAYOUT)
+  message(STATUS "setarch -R is not allowed here: about one Wine start in "
+                 "2,500 may fail before the program runs")
+endif()
 configure_file(cmake/wine-run.sh.in ${PROJECT_BINARY_DIR}/wine-run.sh @ONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

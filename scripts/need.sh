@@ -30,3 +30,16 @@ need() {
 
 # What every build and test of the Linux program needs.
 kBuildPackages=(cmake make g++ libgtest-dev python3 libc-bin)
+
+# `configure PRESET [ARGS...]` configures a preset and fails, showing what
+# CMake said, when configuring fails or warns: the one check that no
+# configure step of the project warns.
+configure() {
+  local log
+  log=$(cmake --preset "$@" 2>&1) || { echo "$log"; return 1; }
+  if grep -q 'CMake Warning' <<<"$log"; then
+    echo "$log"
+    echo "configuring $1 warned"
+    return 1
+  fi
+}

@@ -33,12 +33,7 @@ mkdir dist
 for preset in "${presets[@]}"; do
   echo "== $preset"
   # A fresh build folder: nothing of an earlier build reaches the package.
-  log=$(cmake --preset "$preset" --fresh 2>&1) || { echo "$log"; exit 1; }
-  if grep -q 'CMake Warning' <<<"$log"; then
-    echo "$log"
-    echo "configuring $preset warned"
-    exit 1
-  fi
+  configure "$preset" --fresh
   cmake --build --preset "$preset" >/dev/null
   # Files in the archives belong to root whoever builds them.
   fakeroot cpack --preset "$preset" -B "$PWD/build/$preset/packages" >/dev/null

@@ -5,13 +5,5 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build/debug}
-mapfile -t units < <(python3 - "$build" <<'PY'
-import json, os, sys
-root = os.getcwd()
-for entry in json.load(open(os.path.join(sys.argv[1], "compile_commands.json"))):
-    path = os.path.relpath(entry["file"], root)
-    if not path.startswith(("..", "build")):
-        print(path)
-PY
-)
-printf '%s\n' "${units[@]}" | xargs -P 2 -n 4 clang-tidy -p "$build" --quiet
+run-clang-tidy -quiet -p "$build" -j 2 "^$PWD/(src|tests|fuzz|bench)/" >"$build/tidy.log" 2>&1 ||
+  { grep -v '^clang-tidy-[0-9]* -' "$build/tidy.log"; exit 1; }

@@ -10,10 +10,10 @@
 #if defined(KAKOLINK_PORTABLE)
 #define KAKOLINK_USE_SSE2 0
 #define KAKOLINK_USE_NEON 0
-#elif defined(__SSE2__) || defined(_M_X64)
+#elif defined(__SSE2__)
 #define KAKOLINK_USE_SSE2 1
 #define KAKOLINK_USE_NEON 0
-#elif defined(__aarch64__) || defined(_M_ARM64)
+#elif defined(__aarch64__)
 #define KAKOLINK_USE_SSE2 0
 #define KAKOLINK_USE_NEON 1
 #else

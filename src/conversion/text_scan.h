@@ -30,4 +30,8 @@ std::size_t countDigits(const char* data, std::size_t limit);
 std::uint32_t dotsInPortable(const char* data, std::size_t length);
 std::size_t countDigitsPortable(const char* data, std::size_t limit);
 
+// For the tests only: the form that dotsIn and countDigits take in this
+// build, "sse2", "neon" or "portable".
+const char* textScanForm();
+
 }  // namespace kakolink

@@ -10,9 +10,6 @@
 #elif KAKOLINK_USE_NEON
 #include <arm_neon.h>
 #endif
-#if KAKOLINK_HAS_AVX2_TWIN && defined(_MSC_VER)
-#include <intrin.h>
-#endif
 
 namespace kakolink {
 
@@ -169,20 +166,8 @@ constexpr BlockIndexer kBuilt =
 constexpr BlockIndexer kAvx2 = {"avx2", indexBlockAvx2};
 
 bool processorHasAvx2() {
-#if defined(_MSC_VER)
-  // AVX2 (leaf 7, EBX bit 5), and the system saves the AVX registers
-  // (OSXSAVE and AVX in leaf 1, ECX bits 27 and 28; XCR0 bits 1 and 2).
-  int info[4];
-  __cpuid(info, 0);
-  if (info[0] < 7) return false;
-  __cpuid(info, 1);
-  if ((info[2] & (3 << 27)) != (3 << 27) || (_xgetbv(0) & 6) != 6) return false;
-  __cpuidex(info, 7, 0);
-  return (info[1] & (1 << 5)) != 0;
-#else
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
-#endif
 }
 #endif
 

@@ -214,8 +214,13 @@ def main():
                     name for name, g, w in zip(["console", "yaranaika.txt", "status", "error stream"], got, want)
                     if g != w)))
                 print("  input: %r" % raw[:300])
-                print("  exit status %d, yaranaika.txt %s, error stream: %r" % (
-                    got[2], "missing" if got[1] is None else "present", got[3][:300]))
+                print("  exit status %d (want %d), yaranaika.txt %s, error stream: %r" % (
+                    got[2], want[2], "missing" if got[1] is None else "%d bytes" % len(got[1]),
+                    got[3][:300]))
+                # What the program said: an empty console where a message
+                # was due tells a run that never started from one that did.
+                print("  console: %r" % got[0][:300])
+                print("  wanted:  %r" % want[0][:300])
             else:
                 shutil.rmtree(folder)
     finally:

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/bits.h"
-#include "common/instruction_set.h"
 
 namespace kakolink {
 namespace {
@@ -67,7 +66,7 @@ std::vector<BlockIndexer> runnableIndexers() {
 // What the processor reports, asked here rather than taken from the code
 // under test.
 bool processorHasAvx2() {
-#if KAKOLINK_HAS_AVX2_TWIN
+#if KAKOLINK_EXPECT_AVX2_TWIN
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 #else
@@ -75,25 +74,18 @@ bool processorHasAvx2() {
 #endif
 }
 
-// The indexers under test are all that this build has and this processor
-// runs, none dropped silently, and the one chosen at start-up is the
-// fastest of them, or SSE2 where the build pins it.
-TEST(BlockIndex, RunnableIndexersAreThoseOfTheProcessor) {
+// The indexers under test are all that this build's configuration asks
+// for and this processor runs, none dropped silently, and the one chosen
+// at start-up is the fastest of them, or SSE2 where the build pins it.
+TEST(BlockIndex, RunnableIndexersAreThoseOfTheConfiguration) {
+  const std::string vector = KAKOLINK_EXPECT_VECTOR_FORM;
   std::vector<std::string> want = {"portable"};
-  std::string chosen = "portable";
-#if KAKOLINK_USE_SSE2
-  want.emplace_back("sse2");
-  chosen = "sse2";
-  if (processorHasAvx2()) {
+  if (vector != "portable") want.push_back(vector);
+  std::string chosen = vector;
+  if (KAKOLINK_EXPECT_AVX2_TWIN && processorHasAvx2()) {
     want.emplace_back("avx2");
-#if !defined(KAKOLINK_PIN_SSE2)
-    chosen = "avx2";
-#endif
+    if (!KAKOLINK_EXPECT_SSE2_PINNED) chosen = "avx2";
   }
-#elif KAKOLINK_USE_NEON
-  want.emplace_back("neon");
-  chosen = "neon";
-#endif
   std::vector<std::string> got;
   for (const BlockIndexer& indexer : runnableIndexers()) got.emplace_back(indexer.name);
   EXPECT_EQ(got, want) << "processor has AVX2: " << processorHasAvx2();

@@ -20,6 +20,11 @@ const struct {
   DigitScan digits;
 } kForms[] = {{"built", dotsIn, countDigits}, {"portable", dotsInPortable, countDigitsPortable}};
 
+// The form this build's configuration asks for is the one that runs.
+TEST(TextScan, FormOfTheConfiguration) {
+  EXPECT_STREQ(textScanForm(), KAKOLINK_EXPECT_VECTOR_FORM);
+}
+
 // Every byte value at every place, among bytes near '.' in value.
 TEST(TextScan, DotsAgreeWithOneByteAtATime) {
   for (const auto& form : kForms) {
