@@ -111,9 +111,9 @@ void checkRecord(std::string_view record) {
   std::string_view rest = record;
   require(take(&rest, kRecordHead), "record head");
   const std::string_view board = takeUntil(&rest, '/');
-  require(!board.empty() && board.size() < kBoardCapacity, "board");
+  require(!board.empty() && board.size() <= kMaxBoardLength, "board");
   const std::string_view server = takeUntil(&rest, '.');
-  require(!server.empty() && server.size() < kHostCapacity, "server name");
+  require(!server.empty() && server.size() <= kMaxHostLength, "server name");
   require(take(&rest, kRecordDomain + 1), "board domain");
   require(take(&rest, board) && take(&rest, kRecordKako), "board twice");
   const std::string_view dir1 = takeUntil(&rest, '/');
@@ -134,9 +134,9 @@ void checkRecord(std::string_view record) {
 void checkIndexers(const char* data, std::size_t size) {
   static BuiltIndexer built[kMaxIndexers];
   static const std::size_t count = builtIndexers(built);
-  const std::size_t words = (size + kWordBytes - 1) / kWordBytes;
+  const std::size_t words = (size + kBytesPerMarkWord - 1) / kBytesPerMarkWord;
   std::string block(data, size);
-  block.resize(words * kWordBytes, 'p');
+  block.resize(words * kBytesPerMarkWord, 'p');
   std::vector<std::uint64_t> want(2 * words);
   const std::size_t wantEnd =
       built[0].indexer.index(block.data(), words, want.data(), want.data() + words);
@@ -162,7 +162,7 @@ LineOutcome convertAlone(const ReferencePiece& piece, char* record, std::size_t*
   initTextInput(&alone, readMemory, &source);
   Piece read;
   require(readPiece(&alone, &read), "a piece read alone");
-  require(std::string_view(read.text.data, read.text.length) == piece.text, "the piece read alone");
+  require(read.text == piece.text, "the piece read alone");
   return convertLine(read, record, length);
 }
 

@@ -15,12 +15,12 @@ namespace kakolink {
 // cut.
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
-// Bytes that one word of marks stands for.
-inline constexpr std::size_t kWordBytes = 64;
+// Bytes that one word of marks stands for: one per bit of a 64-bit word.
+inline constexpr std::size_t kBytesPerMarkWord = 64;
 
 // The marks of the first n bytes: all 64 from n = 64 on.
 inline std::uint64_t lowBits(std::size_t n) {
-  return n >= kWordBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  return n >= kBytesPerMarkWord ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
 // The place of the lowest set bit of `bits`; 64 when there is none.

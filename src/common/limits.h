@@ -1,4 +1,5 @@
-// Built-in file names and capacities shared by the driver and the conversion.
+// Built-in file names and the lengths that bound a piece, its fields and
+// the blocks of the files.
 #pragma once
 
 #include <cstddef>
@@ -8,13 +9,12 @@ namespace kakolink {
 inline constexpr char kInputFileName[] = "uho.txt";
 inline constexpr char kOutputFileName[] = "yaranaika.txt";
 
-// One piece of input: at most 127 characters plus a terminator.
-inline constexpr std::size_t kReadBufferSize = 128;
-inline constexpr std::size_t kMaxPieceLength = kReadBufferSize - 1;
+// The longest piece of input: a line, or 127 bytes of a longer one.
+inline constexpr std::size_t kMaxPieceLength = 127;
 
-// Capacities of the fields kept from a thread address, terminator included.
-inline constexpr std::size_t kHostCapacity = 32;
-inline constexpr std::size_t kBoardCapacity = 16;
+// The longest host and board a thread address may have.
+inline constexpr std::size_t kMaxHostLength = 31;
+inline constexpr std::size_t kMaxBoardLength = 15;
 
 // Size of the raw blocks read from the input and written to the outputs.
 inline constexpr std::size_t kFileBlockSize = std::size_t{128} * 1024;

@@ -12,18 +12,20 @@ void appendFixed(char** out, const char (&text)[N]) {
   *out += N - 1;
 }
 
-// Copies `length` bytes (at most N) from `data` as one block of N bytes,
-// which the compiler turns into a few moves, then sets the end back.
+// Copies `field` (at most N bytes) as one block of N bytes, which the
+// compiler turns into a few moves, then sets the end back. The field starts
+// in a piece, so the block reads no further than the piece's slack.
 template <std::size_t N>
-void appendBlock(char** out, const char* data, std::size_t length) {
-  std::memcpy(*out, data, N);
-  *out += length;
+void appendBlock(char** out, std::string_view field) {
+  static_assert(N <= kPieceSlack && N <= kFieldBlockBytes, "a block stays in the slack");
+  std::memcpy(*out, field.data(), N);
+  *out += field.size();
 }
 
 // Whether `line` is empty or nothing but white space.
-bool isBlank(TextSpan line) {
-  for (std::size_t i = 0; i < line.length; ++i) {
-    if (!isWhiteSpace(line.data[i])) return false;
+bool isBlank(std::string_view line) {
+  for (const char c : line) {
+    if (!isWhiteSpace(c)) return false;
   }
   return true;
 }
@@ -43,13 +45,13 @@ bool withinKeyRange(const char* digits) {
 
 bool computeKakoDirs(const ThreadKey& key, KakoDirs* dirs) {
   if (key.negative) return false;
-  const char* const digits = key.digits.data;
-  if (key.digits.length == 10) {
+  const char* const digits = key.digits.data();
+  if (key.digits.size() == 10) {
     if (!withinKeyRange(digits)) return false;
     *dirs = KakoDirs{{digits, 4}, {digits, 5}};
     return true;
   }
-  if (key.digits.length == 9 && digits[0] == '9') {
+  if (key.digits.size() == 9 && digits[0] == '9') {
     *dirs = KakoDirs{{digits, 2}, {digits, 3}};
     return true;
   }
@@ -57,27 +59,30 @@ bool computeKakoDirs(const ThreadKey& key, KakoDirs* dirs) {
 }
 
 std::size_t formatArchiveLink(const ThreadLink& link, KakoDirs dirs, char* out) {
-  static_assert(kBoardCapacity <= 16 && kHostCapacity <= 32, "fields are copied in blocks");
+  // Each field fits the block it is copied in; a directory is at most the
+  // five first digits of a key.
+  static_assert(kMaxBoardLength <= 16 && kMaxHostLength <= 32 && kMaxKeyDigits <= 16,
+                "fields are copied in blocks");
   char* end = out;
   appendFixed(&end, kRecordHead);
-  appendBlock<16>(&end, link.board.data, link.board.length);
+  appendBlock<16>(&end, link.board);
   *end++ = '/';
-  appendBlock<32>(&end, link.serverName.data, link.serverName.length);
+  appendBlock<32>(&end, link.serverName);
   appendFixed(&end, kRecordDomain);
-  appendBlock<16>(&end, link.board.data, link.board.length);
+  appendBlock<16>(&end, link.board);
   appendFixed(&end, kRecordKako);
-  appendBlock<8>(&end, dirs.dir1.data, dirs.dir1.length);
+  appendBlock<8>(&end, dirs.dir1);
   *end++ = '/';
-  appendBlock<8>(&end, dirs.dir2.data, dirs.dir2.length);
+  appendBlock<8>(&end, dirs.dir2);
   *end++ = '/';
-  appendBlock<16>(&end, link.threadKey.digits.data, link.threadKey.digits.length);
+  appendBlock<16>(&end, link.threadKey.digits);
   appendFixed(&end, kRecordTail);
   return static_cast<std::size_t>(end - out);
 }
 
 LineOutcome convertLine(const Piece& piece, char* out, std::size_t* length) {
   // The conversion sees the piece up to its first NUL.
-  const TextSpan line{piece.text.data, piece.beforeNul};
+  const std::string_view line(piece.text.data(), piece.beforeNul);
   ThreadLink link;
   KakoDirs dirs;
   // A blank line has no slash, and so too few fields: it is told from

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "common/limits.h"
+#include "common/piece.h"
 #include "common/settings.h"
-#include "conversion/piece.h"
-#include "conversion/text_span.h"
 #include "conversion/thread_link.h"
 
 namespace kakolink {
@@ -15,8 +15,8 @@ namespace kakolink {
 // The two directories of an archived thread, in decimal: each is leading
 // digits of the key's canonical text.
 struct KakoDirs {
-  TextSpan dir1;  // the coarser directory
-  TextSpan dir2;  // the finer one
+  std::string_view dir1;  // the coarser directory
+  std::string_view dir2;  // the finer one
 };
 
 // Cuts the directories from a ten-digit key up to 2147483647 (its first
@@ -37,19 +37,22 @@ inline constexpr char kRecordTail[] = ".dat\r\n";
 
 // Longest record formatArchiveLink writes: a ten-digit key, four and five
 // digits of directories.
-inline constexpr std::size_t kMaxRecordLength =
-    (sizeof kRecordHead - 1) + 2 * (kBoardCapacity - 1) + 1 + (kHostCapacity - 1) +
-    (sizeof kRecordDomain - 1) + (sizeof kRecordKako - 1) + 4 + 1 + 5 + 1 + 10 +
-    (sizeof kRecordTail - 1);
+inline constexpr std::size_t kMaxRecordLength = (sizeof kRecordHead - 1) + 2 * kMaxBoardLength + 1 +
+                                                kMaxHostLength + (sizeof kRecordDomain - 1) +
+                                                (sizeof kRecordKako - 1) + 4 + 1 + 5 + 1 + 10 +
+                                                (sizeof kRecordTail - 1);
+
+// The most bytes one copy of a field moves: each field is copied as one
+// whole block, from the piece into the record, before its length is
+// settled.
+inline constexpr std::size_t kFieldBlockBytes = 32;
 
 // Room a record is written into: the longest record, and behind it the
-// slack into which fields are copied in whole blocks of up to 32 bytes
-// before the length is settled.
-inline constexpr std::size_t kRecordRoom = kMaxRecordLength + 2 * kHostCapacity;
+// room of one block copied from a place inside the record.
+inline constexpr std::size_t kRecordRoom = kMaxRecordLength + kFieldBlockBytes;
 
-// Builds the archive address of `link` in out[0, kRecordRoom), line break
-// included, and returns its length. The fields of `link` must have 32
-// readable bytes past their ends (a piece's slack gives them).
+// Builds the archive address of `link`, whose fields lie in one piece, in
+// out[0, kRecordRoom), line break included, and returns its length.
 std::size_t formatArchiveLink(const ThreadLink& link, KakoDirs dirs, char* out);
 
 enum class LineOutcome {

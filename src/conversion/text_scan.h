@@ -14,15 +14,15 @@ inline constexpr std::size_t kDotBytes = 32;
 
 // One bit per '.' in data[0, length), length at most kDotBytes: bit i
 // stands for byte i. The bits of bytes from `length` on are unspecified.
-// data[0, kDotBytes) must be readable, whatever `length` is.
+// Reads data[0, kDotBytes), whatever `length` is.
 std::uint32_t dotsIn(const char* data, std::size_t length);
 
 // Bytes that countDigits reads, and the most digits it counts.
 inline constexpr std::size_t kDigitBytes = 16;
 
 // The number of decimal digits '0'-'9' at the start of `data`, at most
-// `limit` (at most kDigitBytes). data[0, kDigitBytes) must be readable,
-// whatever `limit` is.
+// `limit` (at most kDigitBytes). Reads data[0, kDigitBytes), whatever
+// `limit` is.
 std::size_t countDigits(const char* data, std::size_t limit);
 
 // For the tests only: the portable forms, which the vector forms are held

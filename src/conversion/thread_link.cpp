@@ -2,10 +2,18 @@
 
 #include "common/bits.h"
 #include "common/limits.h"
+#include "common/piece.h"
 #include "conversion/text_scan.h"
 
 namespace kakolink {
 namespace {
+
+// The scans of a field read whole blocks from its start, which lies in a
+// piece: they stay in its slack. A host's dots and its end fit in one scan,
+// and a key's digits are read in one.
+static_assert(kDotBytes <= kPieceSlack && kDigitBytes <= kPieceSlack, "scans stay in the slack");
+static_assert(kMaxHostLength < kDotBytes, "a host and the place after it fit one dot scan");
+static_assert(kMaxKeyDigits <= kDigitBytes, "a key's digits fit one digit scan");
 
 std::uint64_t dropLowest(std::uint64_t bits) { return bits & (bits - 1); }
 
@@ -31,17 +39,17 @@ bool fieldsInWord(std::uint64_t slashes, std::size_t length, AddressFields* fiel
 
 // The fields one byte at a time, for the few lines whose key starts past
 // their first 64 bytes.
-bool fieldsByWalk(TextSpan line, AddressFields* fields) {
+bool fieldsByWalk(std::string_view line, AddressFields* fields) {
   std::size_t starts[6];
   std::size_t ends[6];
   std::size_t count = 0;
-  for (std::size_t i = 0; i < line.length && count < 6;) {
-    if (line.data[i] == '/') {
+  for (std::size_t i = 0; i < line.size() && count < 6;) {
+    if (line[i] == '/') {
       ++i;
       continue;
     }
     starts[count] = i;
-    while (i < line.length && line.data[i] != '/') ++i;
+    while (i < line.size() && line[i] != '/') ++i;
     ends[count++] = i;
   }
   if (count < 6) return false;
@@ -51,24 +59,24 @@ bool fieldsByWalk(TextSpan line, AddressFields* fields) {
 
 }  // namespace
 
-bool findAddressFields(TextSpan line, std::uint64_t slashes, AddressFields* fields) {
-  return fieldsInWord(slashes, line.length, fields) ||
-         (line.length > kWordBytes && fieldsByWalk(line, fields));
+bool findAddressFields(std::string_view line, std::uint64_t slashes, AddressFields* fields) {
+  return fieldsInWord(slashes, line.size(), fields) ||
+         (line.size() > kBytesPerMarkWord && fieldsByWalk(line, fields));
 }
 
-TextSpan extractServerName(TextSpan host) {
+std::string_view extractServerName(std::string_view host) {
   // The first field of the host split at dots: leading dots skipped, then
   // up to the next dot or the end, which is marked past the last byte.
-  const std::uint64_t dots = dotsIn(host.data, host.length) & lowBits(host.length);
+  const std::uint64_t dots = dotsIn(host.data(), host.size()) & lowBits(host.size());
   const std::size_t start = lowestSetBit(~dots);  // the host's length when it is all dots
-  const std::uint64_t ends = (dots | std::uint64_t{1} << host.length) >> start;
-  return TextSpan{host.data + start, lowestSetBit(ends)};
+  const std::uint64_t ends = (dots | std::uint64_t{1} << host.size()) >> start;
+  return std::string_view(host.data() + start, lowestSetBit(ends));
 }
 
-ThreadKey parseThreadKey(TextSpan text) {
-  const char* p = text.data;
-  const char* const end = text.data + text.length;
-  ThreadKey key{{p, 0}, false, false};
+ThreadKey parseThreadKey(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = text.data() + text.size();
+  ThreadKey key{std::string_view(p, 0), false, false};
   // Most keys start with a digit: only other keys can start with white
   // space and a sign.
   if (p < end && !isDigit(*p)) {
@@ -82,25 +90,25 @@ ThreadKey parseThreadKey(TextSpan text) {
   while (p < end && *p == '0') ++p;
   const auto rest = static_cast<std::size_t>(end - p);
   const std::size_t count = countDigits(p, rest < kMaxKeyDigits ? rest : kMaxKeyDigits);
-  key.digits = TextSpan{p, count};
+  key.digits = std::string_view(p, count);
   key.runsToEnd = p + count > run && p + count == end;
   return key;
 }
 
-bool parseThreadLink(TextSpan line, std::uint64_t slashes, ThreadLink* link) {
+bool parseThreadLink(std::string_view line, std::uint64_t slashes, ThreadLink* link) {
   AddressFields fields;
   if (!findAddressFields(line, slashes, &fields)) return false;  // fewer than six fields
-  link->host = TextSpan{line.data + fields.hostStart, fields.hostEnd - fields.hostStart};
-  link->board = TextSpan{line.data + fields.boardStart, fields.boardEnd - fields.boardStart};
-  if (link->host.length >= kHostCapacity || link->board.length >= kBoardCapacity) return false;
+  link->host = std::string_view(line.data() + fields.hostStart, fields.hostEnd - fields.hostStart);
+  link->board =
+      std::string_view(line.data() + fields.boardStart, fields.boardEnd - fields.boardStart);
+  if (link->host.size() > kMaxHostLength || link->board.size() > kMaxBoardLength) return false;
   link->serverName = extractServerName(link->host);
-  if (link->serverName.length == 0) return false;
+  if (link->serverName.empty()) return false;
   // The key is read from its field to the end of the line: its digits stop
   // at the slash that would end the field as well. So they reach the end of
   // the line exactly when its field does and they reach the end of that.
-  const char* const key = line.data + fields.keyStart;
-  link->threadKey =
-      parseThreadKey(TextSpan{key, static_cast<std::size_t>(line.data + line.length - key)});
+  link->threadKey = parseThreadKey(
+      std::string_view(line.data() + fields.keyStart, line.size() - fields.keyStart));
   return true;
 }
 

@@ -5,8 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-
-#include "conversion/text_span.h"
+#include <string_view>
 
 namespace kakolink {
 
@@ -16,16 +15,16 @@ inline constexpr std::size_t kMaxKeyDigits = 11;
 
 // A thread key as written: its significant digits are its canonical text.
 struct ThreadKey {
-  TextSpan digits;  // no sign, no leading zeros (empty for zero); at most kMaxKeyDigits
-  bool negative;    // a "-" sign stood before the digits
-  bool runsToEnd;   // there are digits, and their run (zeros too) reaches the end of the text
+  std::string_view digits;  // no sign, no leading zeros (empty for zero); at most kMaxKeyDigits
+  bool negative;            // a "-" sign stood before the digits
+  bool runsToEnd;  // there are digits, and their run (zeros too) reaches the end of the text
 };
 
 // The fields kept from one thread address, pointing into the piece.
 struct ThreadLink {
-  TextSpan host;
-  TextSpan board;
-  TextSpan serverName;
+  std::string_view host;
+  std::string_view board;
+  std::string_view serverName;
   ThreadKey threadKey;
 };
 
@@ -34,6 +33,16 @@ inline bool isWhiteSpace(char c) {
   // Tab, LF, VT, FF and CR are the codes 9 to 13.
   return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
+
+// Fills `link` from fields 2 (host), 5 (board) and 6 (key) of `line`, a
+// piece's text up to its first NUL, whose first 64 bytes' slashes `slashes`
+// marks. Returns false when the line is not a usable thread address: fewer
+// than six fields, a host over kMaxHostLength or a board over
+// kMaxBoardLength bytes, or a host made only of dots.
+bool parseThreadLink(std::string_view line, std::uint64_t slashes, ThreadLink* link);
+
+// The steps of parseThreadLink, declared here for the tests only. Each text
+// they take lies in a piece, whose slack they may read past its end.
 
 // Where the fields a thread address is read from lie, as offsets from the
 // start of the line: field 2 (the host), field 5 (the board) and the start
@@ -51,23 +60,16 @@ struct AddressFields {
 // the slashes of the line's first 64 bytes (bit i for byte i; bits from the
 // line's length on are ignored). Returns false when the line has fewer than
 // six fields.
-bool findAddressFields(TextSpan line, std::uint64_t slashes, AddressFields* fields);
+bool findAddressFields(std::string_view line, std::uint64_t slashes, AddressFields* fields);
 
-// The first "."-separated label of `host` (at most 31 bytes, and 32
-// readable from its start), leading dots skipped. The result is empty when
-// `host` holds nothing but dots.
-TextSpan extractServerName(TextSpan host);
+// The first "."-separated label of `host` (at most kMaxHostLength bytes),
+// leading dots skipped. The result is empty when `host` holds nothing but
+// dots.
+std::string_view extractServerName(std::string_view host);
 
 // Reads a decimal key from the start of `text`: leading white space (space,
 // tab, LF, VT, FF, CR), an optional sign, then digits up to the first
-// non-digit. `text` has 16 readable bytes past its end.
-ThreadKey parseThreadKey(TextSpan text);
-
-// Fills `link` from fields 2 (host), 5 (board) and 6 (key) of `line`, whose
-// first 64 bytes' slashes `slashes` marks, and which has 32 readable bytes
-// past its end. Returns false when the line is not a usable thread address:
-// fewer than six fields, a host over 31 or a board over 15 bytes, or a host
-// made only of dots.
-bool parseThreadLink(TextSpan line, std::uint64_t slashes, ThreadLink* link);
+// non-digit.
+ThreadKey parseThreadKey(std::string_view text);
 
 }  // namespace kakolink

@@ -66,7 +66,8 @@ std::size_t indexBlockPortable(const char* data, std::size_t words, std::uint64_
     for (std::size_t part = 0; part < 8; ++part) {
       std::uint64_t notSlash;
       std::uint64_t notStop;
-      markNotSlashesNorStops(loadTextOrder(data + kWordBytes * w + 8 * part), &notSlash, &notStop);
+      markNotSlashesNorStops(loadTextOrder(data + kBytesPerMarkWord * w + 8 * part), &notSlash,
+                             &notStop);
       notSlashes = gatherHighBits(notSlashes, notSlash);
       notStops = gatherHighBits(notStops, notStop);
     }
@@ -75,7 +76,7 @@ std::size_t indexBlockPortable(const char* data, std::size_t words, std::uint64_
     slash[w] = ~highBitsOfEight(notSlashes);
     stop[w] = ~highBitsOfEight(notStops);
   }
-  return findCtrlZ(data, kWordBytes * words);
+  return findCtrlZ(data, kBytesPerMarkWord * words);
 }
 
 #if KAKOLINK_USE_SSE2
@@ -92,7 +93,7 @@ std::size_t indexBlockSse2(const char* data, std::size_t words, std::uint64_t* s
     std::uint32_t slashes[2];
     std::uint32_t stops[2];
     for (std::size_t half = 0; half < 2; ++half) {
-      const char* at = data + kWordBytes * w + 32 * half;
+      const char* at = data + kBytesPerMarkWord * w + 32 * half;
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
       const auto bits = [](__m128i matches) {
@@ -107,7 +108,8 @@ std::size_t indexBlockSse2(const char* data, std::size_t words, std::uint64_t* s
     slash[w] = slashes[0] | std::uint64_t{slashes[1]} << 32;
     stop[w] = stops[0] | std::uint64_t{stops[1]} << 32;
   }
-  return _mm_movemask_epi8(ends) == 0 ? kWordBytes * words : findCtrlZ(data, kWordBytes * words);
+  return _mm_movemask_epi8(ends) == 0 ? kBytesPerMarkWord * words
+                                      : findCtrlZ(data, kBytesPerMarkWord * words);
 }
 
 #endif
@@ -133,7 +135,7 @@ std::size_t indexBlockNeon(const char* data, std::size_t words, std::uint64_t* s
   const uint8x16_t endByte = vdupq_n_u8(kCtrlZ);
   uint8x16_t ends = vdupq_n_u8(0);
   for (std::size_t w = 0; w < words; ++w) {
-    const auto* at = reinterpret_cast<const std::uint8_t*>(data + kWordBytes * w);
+    const auto* at = reinterpret_cast<const std::uint8_t*>(data + kBytesPerMarkWord * w);
     const uint8x16_t b0 = vld1q_u8(at);
     const uint8x16_t b1 = vld1q_u8(at + 16);
     const uint8x16_t b2 = vld1q_u8(at + 32);
@@ -146,7 +148,8 @@ std::size_t indexBlockNeon(const char* data, std::size_t words, std::uint64_t* s
     ends = vorrq_u8(ends, vorrq_u8(vorrq_u8(vceqq_u8(b0, endByte), vceqq_u8(b1, endByte)),
                                    vorrq_u8(vceqq_u8(b2, endByte), vceqq_u8(b3, endByte))));
   }
-  return vmaxvq_u8(ends) == 0 ? kWordBytes * words : findCtrlZ(data, kWordBytes * words);
+  return vmaxvq_u8(ends) == 0 ? kBytesPerMarkWord * words
+                              : findCtrlZ(data, kBytesPerMarkWord * words);
 }
 
 #endif

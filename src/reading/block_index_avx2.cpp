@@ -18,7 +18,7 @@ std::size_t indexBlockAvx2(const char* data, std::size_t words, std::uint64_t* s
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(matches));
   };
   for (std::size_t w = 0; w < words; ++w) {
-    const char* at = data + kWordBytes * w;
+    const char* at = data + kBytesPerMarkWord * w;
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
     slash[w] = bits(_mm256_cmpeq_epi8(a, slashByte)) |
@@ -30,7 +30,7 @@ std::size_t indexBlockAvx2(const char* data, std::size_t words, std::uint64_t* s
     ends = _mm256_or_si256(
         ends, _mm256_or_si256(_mm256_cmpeq_epi8(a, endByte), _mm256_cmpeq_epi8(b, endByte)));
   }
-  const std::size_t length = kWordBytes * words;
+  const std::size_t length = kBytesPerMarkWord * words;
   return _mm256_testz_si256(ends, ends) != 0 ? length : findCtrlZ(data, length);
 }
 

@@ -22,7 +22,7 @@ void refill(TextInput* input) {
   } else {
     input->end += static_cast<std::size_t>(count);
   }
-  const std::size_t words = (input->end + kWordBytes - 1) / kWordBytes;
+  const std::size_t words = (input->end + kBytesPerMarkWord - 1) / kBytesPerMarkWord;
   const std::size_t ctrlZ = input->index(input->block, words, input->slash, input->stop);
   if (ctrlZ < input->end) {
     input->end = ctrlZ;
@@ -33,10 +33,10 @@ void refill(TextInput* input) {
 // The 64 marks of bytes [at, at + 64) of the block, bit i for byte at + i,
 // from the two words of the index that hold them.
 std::uint64_t windowAt(const std::uint64_t* marks, std::size_t at) {
-  const std::uint64_t* const words = marks + at / kWordBytes;
-  const std::size_t shift = at % kWordBytes;
+  const std::uint64_t* const words = marks + at / kBytesPerMarkWord;
+  const std::size_t shift = at % kBytesPerMarkWord;
   // The second word is shifted in two steps, so that no shift is by 64.
-  return words[0] >> shift | (words[1] << 1) << (kWordBytes - 1 - shift);
+  return words[0] >> shift | (words[1] << 1) << (kBytesPerMarkWord - 1 - shift);
 }
 
 // Where a line's first stops lie: the first LF, and the first NUL before it.
@@ -44,13 +44,15 @@ struct Stops {
   std::size_t lf;   // kNoStop: none
   std::size_t nul;  // kNoStop: none
 };
-constexpr std::size_t kNoStop = 2 * kWordBytes;
+// Past every byte a piece's stops are looked for in.
+constexpr std::size_t kNoStop = kPieceLookahead;
 
-// The first LF of the `limit` bytes (at most 128) from block[at], and the
-// first NUL before it, read from the index's stop marks 64 at a time.
+// The first LF of the `limit` bytes (at most kPieceLookahead) from
+// block[at], and the first NUL before it, read from the index's stop marks
+// 64 at a time.
 Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
   Stops found{kNoStop, kNoStop};
-  for (std::size_t base = 0; base < limit; base += kWordBytes) {
+  for (std::size_t base = 0; base < limit; base += kBytesPerMarkWord) {
     std::uint64_t stops = windowAt(input->stop, at + base);
     while (stops != 0) {
       const std::size_t i = base + lowestSetBit(stops);
@@ -66,8 +68,8 @@ Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
   return found;
 }
 
-// Finds the next piece in the raw bytes block[begin, end), which have
-// kPieceSlack readable bytes after them, from their marks in the index.
+// Finds the next piece in the raw bytes block[begin, end), from their
+// marks in the index.
 // Returns the count of raw bytes the piece takes up, or 0 when more bytes
 // are needed to tell. A CR dropped before its LF is overwritten in place.
 std::size_t splitPiece(TextInput* input, Piece* piece) {
@@ -75,8 +77,8 @@ std::size_t splitPiece(TextInput* input, Piece* piece) {
   const std::size_t available = input->end - input->begin;
   // One byte past the longest piece shows whether its last CR is dropped,
   // and what comes after a full piece.
-  const Stops stops = stopsFrom(input, input->begin,
-                                available <= kMaxPieceLength ? available : kMaxPieceLength + 1);
+  const Stops stops =
+      stopsFrom(input, input->begin, available < kPieceLookahead ? available : kPieceLookahead);
   std::size_t length = 0;
   std::size_t taken = 0;
   bool beforeDigit = false;
@@ -110,7 +112,7 @@ std::size_t splitPiece(TextInput* input, Piece* piece) {
     return 0;
   }
   const std::size_t beforeNul = stops.nul < length ? stops.nul : length;
-  *piece = Piece{TextSpan{data, length}, windowAt(input->slash, input->begin), beforeNul,
+  *piece = Piece{std::string_view(data, length), windowAt(input->slash, input->begin), beforeNul,
                  beforeDigit && beforeNul == length};
   return taken;
 }

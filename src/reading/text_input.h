@@ -11,7 +11,7 @@
 
 #include "common/bits.h"
 #include "common/limits.h"
-#include "conversion/piece.h"
+#include "common/piece.h"
 #include "reading/block_index.h"
 
 namespace kakolink {
@@ -20,15 +20,22 @@ namespace kakolink {
 // returns the count, 0 at the end, or a negative value on a read error.
 using ReadFunction = long (*)(void* source, char* buffer, std::size_t capacity);
 
-// Bytes of the block that reads fill: room for a whole unfinished piece and
-// a block of the file.
-inline constexpr std::size_t kInputFill = kReadBufferSize + kFileBlockSize;
+// Bytes the reader looks at from a piece's start: the longest piece, and
+// the byte after it, which tells whether a CR before it is dropped and
+// whether a digit follows a full piece.
+inline constexpr std::size_t kPieceLookahead = kMaxPieceLength + 1;
 
-// Words of the block's index: a bit for every byte that reads fill, and two
-// words more, which the reader's windows of 64 marks from any byte of a
-// piece's first 128 may reach into.
-static_assert(kInputFill % kWordBytes == 0, "the index covers whole words");
-inline constexpr std::size_t kIndexWords = kInputFill / kWordBytes + 2;
+// Bytes of the block that reads fill: room for an unfinished piece with its
+// lookahead, and a block of the file.
+inline constexpr std::size_t kInputFill = kPieceLookahead + kFileBlockSize;
+
+// Words of the block's index: a bit for every byte that reads fill, and the
+// words that windows of 64 marks from the lookahead's bytes reach past it.
+inline constexpr std::size_t kWindowsPerLookahead = 2;
+static_assert(kPieceLookahead <= kWindowsPerLookahead * kBytesPerMarkWord,
+              "the lookahead's marks are read in two windows");
+static_assert(kInputFill % kBytesPerMarkWord == 0, "the index covers whole words");
+inline constexpr std::size_t kIndexWords = kInputFill / kBytesPerMarkWord + kWindowsPerLookahead;
 
 struct TextInput {
   ReadFunction read;
@@ -38,7 +45,7 @@ struct TextInput {
   // is moved to the front before each refill, so pieces are never split.
   // The last kPieceSlack bytes are never filled: they are what the
   // conversion reads past the end of a piece.
-  alignas(kWordBytes) char block[kInputFill + kPieceSlack];
+  alignas(kBytesPerMarkWord) char block[kInputFill + kPieceSlack];
   // Stage 1's marks of block[0, end), made after each refill: bit i of
   // word w stands for byte 64 * w + i. The bits of bytes from `end` on
   // mean nothing.

@@ -191,6 +191,8 @@ TEST(ConvertLine, CutBeforeDigit) {
       {piece("987654321"), "/", LineOutcome::kRecord},
       {piece("987654321"), "", LineOutcome::kRecord},
       {piece(" +00987654321"), "5", LineOutcome::kOddKey},
+      // Cut inside the key's leading zeros: nothing past the cut is read.
+      {piece("0"), "0987654321\r\n", LineOutcome::kOddKey},
       {piece("1234567890/"), "5", LineOutcome::kRecord},    // the key ends before the cut
       {piece("1234567890/50"), "5", LineOutcome::kRecord},  // digits of a later field
       {piece("1234567890x1"), "5", LineOutcome::kRecord},

@@ -20,22 +20,22 @@ struct Marks {
 };
 
 Marks modelMarks(const std::string& block) {
-  Marks marks{std::vector<std::uint64_t>(block.size() / kWordBytes),
-              std::vector<std::uint64_t>(block.size() / kWordBytes), block.find('\x1a')};
+  Marks marks{std::vector<std::uint64_t>(block.size() / kBytesPerMarkWord),
+              std::vector<std::uint64_t>(block.size() / kBytesPerMarkWord), block.find('\x1a')};
   if (marks.ctrlZ == std::string::npos) marks.ctrlZ = block.size();
   for (std::size_t i = 0; i < block.size(); ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << (i % kWordBytes);
-    if (block[i] == '/') marks.slash[i / kWordBytes] |= bit;
-    if (block[i] == '\n' || block[i] == '\0') marks.stop[i / kWordBytes] |= bit;
+    const std::uint64_t bit = std::uint64_t{1} << (i % kBytesPerMarkWord);
+    if (block[i] == '/') marks.slash[i / kBytesPerMarkWord] |= bit;
+    if (block[i] == '\n' || block[i] == '\0') marks.stop[i / kBytesPerMarkWord] |= bit;
   }
   return marks;
 }
 
 Marks indexed(const BlockIndexer& indexer, const std::string& block) {
-  Marks marks{std::vector<std::uint64_t>(block.size() / kWordBytes),
-              std::vector<std::uint64_t>(block.size() / kWordBytes), 0};
-  marks.ctrlZ =
-      indexer.index(block.data(), block.size() / kWordBytes, marks.slash.data(), marks.stop.data());
+  Marks marks{std::vector<std::uint64_t>(block.size() / kBytesPerMarkWord),
+              std::vector<std::uint64_t>(block.size() / kBytesPerMarkWord), 0};
+  marks.ctrlZ = indexer.index(block.data(), block.size() / kBytesPerMarkWord, marks.slash.data(),
+                              marks.stop.data());
   return marks;
 }
 
@@ -108,7 +108,7 @@ TEST(BlockIndex, Table) {
   };
   for (const BlockIndexer& indexer : runnableIndexers()) {
     for (std::string row : rows) {
-      row.resize((row.size() / kWordBytes + 1) * kWordBytes, 'y');
+      row.resize((row.size() / kBytesPerMarkWord + 1) * kBytesPerMarkWord, 'y');
       expectMarks(indexer, row, "row " + row.substr(0, 20));
     }
   }
@@ -119,7 +119,7 @@ TEST(BlockIndex, RandomBlocksMatchPortable) {
   const char often[] = {'/', '\n', '\0', '\r', '\x1a', 'a', '.', '9'};
   for (const BlockIndexer& indexer : runnableIndexers()) {
     for (unsigned round = 0; round < 400; ++round) {
-      std::string block(kWordBytes * (1 + random() % 8), 'a');
+      std::string block(kBytesPerMarkWord * (1 + random() % 8), 'a');
       for (char& c : block) {
         // A rare 0x1A keeps most blocks without one.
         c = round % 2 == 0 ? often[random() % (sizeof often - 1)] : static_cast<char>(random());

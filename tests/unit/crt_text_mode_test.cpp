@@ -39,7 +39,7 @@ std::string readBinary() {
 std::vector<std::string> crtPieces() {
   std::FILE* file = std::fopen(kScratchName, "r");
   std::vector<std::string> pieces;
-  char line[kReadBufferSize];
+  char line[kMaxPieceLength + 1];
   while (std::fgets(line, sizeof line, file) != nullptr) pieces.emplace_back(line);
   std::fclose(file);
   return pieces;
@@ -59,7 +59,7 @@ std::vector<std::string> layerPieces() {
   initTextInput(input.get(), readFromFile, &file);
   std::vector<std::string> pieces;
   Piece piece;
-  while (readPiece(input.get(), &piece)) pieces.emplace_back(piece.text.data, piece.text.length);
+  while (readPiece(input.get(), &piece)) pieces.emplace_back(piece.text);
   closeFile(file);
   return pieces;
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "conversion/piece.h"
+#include "common/piece.h"
 #include "reading/text_input.h"
 
 namespace kakolink {
@@ -29,9 +29,11 @@ inline Padded padded(const std::string& text) {
   return Padded{bytes, text.size()};
 }
 
-inline TextSpan span(const Padded& text) { return TextSpan{text.bytes.data(), text.length}; }
+inline std::string_view span(const Padded& text) {
+  return std::string_view(text.bytes.data(), text.length);
+}
 
-inline std::string str(TextSpan text) { return std::string(text.data, text.length); }
+inline std::string str(std::string_view text) { return std::string(text); }
 
 // The '/' marks of the first 64 bytes of `text`, one byte at a time.
 inline std::uint64_t slashesOf(const std::string& text) {

@@ -139,8 +139,8 @@ TEST(ParseThreadKey, Table) {
 // 32-bit range in either direction.
 bool valueOf(const ThreadKey& key, std::int32_t* value) {
   std::int64_t magnitude = 0;
-  for (std::size_t i = 0; i < key.digits.length; ++i) {
-    magnitude = magnitude * 10 + (key.digits.data[i] - '0');
+  for (const char digit : key.digits) {
+    magnitude = magnitude * 10 + (digit - '0');
   }
   if (magnitude > (key.negative ? std::int64_t{2147483648} : std::int64_t{2147483647})) {
     return false;

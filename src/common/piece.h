@@ -1,21 +1,23 @@
-// One piece of input as the conversion takes it: its text, the '/' marks of
-// its first 64 bytes, and what the reader saw of its edges.
+// One piece of input, as the reader (stage 2) hands it to the conversion:
+// its text, the '/' marks of its first 64 bytes, and what the reader saw of
+// its edges.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-#include "conversion/text_span.h"
+#include "common/limits.h"
 
 namespace kakolink {
 
-// Bytes past the end of a piece that the conversion may read, never write:
-// a field is copied in whole blocks of up to 32 bytes, and a key's digits
-// are read sixteen at a time. Their contents do not matter.
+// Bytes past the end of a piece that the conversion may read, never write;
+// their contents do not matter. Each read past a piece's end says, where it
+// is made, that it stays within them.
 inline constexpr std::size_t kPieceSlack = 32;
 
 struct Piece {
-  TextSpan text;          // at most kMaxPieceLength bytes, kPieceSlack more readable
+  std::string_view text;  // at most kMaxPieceLength bytes, and kPieceSlack more readable
   std::uint64_t slashes;  // bit i set where byte i (i < 64) is '/'; bits past the text mean nothing
   std::size_t beforeNul;  // bytes before the first NUL: what the conversion sees
   // Cut at its full length before a digit, or before a byte that a read
