@@ -1,46 +1,12 @@
-"""Writing the benchmark's results: docs/benchmarks.md and the scaling plot
-(build/bench-quick/ for a quick run), with each target and whether this
-run met it.
+"""Writing the benchmark's results: docs/benchmarks.md (build/bench-quick/
+for a quick run), with each target and whether this run met it. It says
+only what the run measured.
 """
 import os
 import re
-import subprocess
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FLOOR = "I/O floor (cat)"
-
-
-def plot(docs, names, scaling):
-    data = os.path.join(docs, "benchmark-scaling.dat")
-    with open(data, "w") as f:
-        f.write("# lines " + " ".join('"%s s" "%s KiB"' % (n, n) for n in names) + "\n")
-        for row in scaling:
-            f.write("%d %s\n" % (row["size"], " ".join(
-                "%.6f %d" % (row["times"][n], row["memory"][n]) for n in names)))
-    svg = os.path.join(docs, "benchmark-scaling.svg")
-    script = """set terminal svg size 960,420 dynamic font 'sans,11'
-set output '%s'
-set multiplot layout 1,2
-set logscale xy
-set key top left
-set grid
-set xlabel 'input lines'
-set ylabel 'median wall time (s)'
-set title 'Time'
-plot %s
-unset logscale y
-set logscale x
-set ylabel 'peak RSS (KiB)'
-set title 'Peak memory'
-set yrange [0:*]
-plot %s
-unset multiplot
-""" % (svg,
-       ", ".join("'%s' using 1:%d with linespoints title '%s'" % (data, 2 + 2 * i, n)
-                 for i, n in enumerate(names)),
-       ", ".join("'%s' using 1:%d with linespoints title '%s'" % (data, 3 + 2 * i, n)
-                 for i, n in enumerate(names)))
-    subprocess.run(["gnuplot"], input=script, text=True, check=True)
 
 
 def cpu_name():
@@ -78,8 +44,8 @@ def targets(r):
          "%.2f times" % hostile_pair["cpu"], hostile_pair["cpu"] <= 1.5),
         ("peak RSS at most 4 MiB at every size", "%.1f MiB" % (r["peak"] / 1024),
          r["peak"] <= 4096),
-        ("one-line input at most 1.5 times /bin/true",
-         "%.2f times" % startup["ratios"]["kakolink"], startup["ratios"]["kakolink"] <= 1.5),
+        ("one-line input at most 1.2 times the start-up floor",
+         "%.2f times" % startup["ratios"]["kakolink"], startup["ratios"]["kakolink"] <= 1.2),
     ]
     return checks
 
@@ -90,7 +56,6 @@ def write(r, quick):
     os.makedirs(docs, exist_ok=True)
     times, cpu_times, memory = r["times"], r["cpu_times"], r["memory"]
     names = list(times)
-    plot(docs, names, r["scaling"])
     floor = times[FLOOR]
     table = "\n".join("| %s | %.3f | %.2f | %.3f | %.3f | %.1f |" % (
         n, times[n], times[n] / floor, cpu_times[n][0], cpu_times[n][1], memory[n] / 1024)
@@ -156,14 +121,15 @@ The peers write the very same bytes (the benchmark checks this first).
 - The floor is what it costs only to read the input and write the output:
   `cat uho.txt > /dev/null; cat expected.txt > yaranaika.txt`.
 - User and system times are hyperfine's means; wall time beyond their sum
-  is time the process waits, mostly for the file system to let go of the
-  output file of the run before, which every run empties (see "Where the
-  time goes").
+  is time the process waits.
 - kakolink against mawk: {times["mawk"] / times["kakolink"]:.1f} times faster; its CPU time
   is 1/{1 / mawk_pair["cpu"]:.1f} of mawk's, paired, and {floor_pair["cpu"]:.2f} times the floor's
   (wall {floor_pair["wall"]:.2f} times), paired as below.
-- One-line input: kakolink {startup["times"]["kakolink"] * 1000:.2f} ms, `/bin/true` {startup["times"]["/bin/true"] * 1000:.2f} ms (ratio {startup["ratios"]["kakolink"]:.2f},
-  the median of eight rounds of hyperfine that run both in turn){earlier_startup}.
+- One-line input: kakolink {startup["times"]["kakolink"] * 1000:.2f} ms, the start-up floor
+  {startup["times"]["start-up floor"] * 1000:.2f} ms (ratio {startup["ratios"]["kakolink"]:.2f}, the median of eight rounds of
+  hyperfine that run them all in turn){earlier_startup}; `/bin/true` {startup["times"]["/bin/true"] * 1000:.2f} ms.
+  The floor (`bench/startup_floor.cpp`) opens uho.txt, creates and empties
+  yaranaika.txt and exits: what any program doing this job must do.
 - 300 MB with no line break (one warning per 127-character piece): peak RSS
   {r["flat_kib"] / 1024:.1f} MiB.
 
@@ -176,11 +142,10 @@ The peers write the very same bytes (the benchmark checks this first).
 - Each count is the difference between a whole run on 4,001 benchmark
   lines and one on a single line, divided by 4,000: start-up and exit
   cancel out. The cross builds run under qemu-user, single-stepped, which
-  logs one line per instruction executed (`bench/instructions.py`); on
-  x86-64 that way agrees with callgrind within 2%.
+  logs one line per instruction executed (`bench/instructions.py`).
 - The x86-64 build chooses its block index at start-up; pinned to SSE2 it
-  is the `x86-sse2` preset. The portable build is the `portable` preset,
-  the code that s390x runs too.
+  is the `x86-sse2` preset. The portable build is the `portable` preset:
+  the word-at-a-time code of every stage, as s390x runs it.
 
 ### By source file, x86-64
 
@@ -231,26 +196,12 @@ The peers write the very same bytes (the benchmark checks this first).
 |---|---|---|---|---|
 {fresh_table}
 
-- Every timed run empties the {r["out_mb"]:.0f} MB output of the run before it, and the
-  file system writes the emptied and rewritten file back when it is
-  closed: here that adds {times["kakolink"] - fresh_times["kakolink"]:.3f} s to kakolink and {floor - fresh_floor:.3f} s to the floor. Into
+- Every timed run but those into a new file empties the {r["out_mb"]:.0f} MB output of the run
+  before it: emptying it adds {times["kakolink"] - fresh_times["kakolink"]:.3f} s to kakolink and {floor - fresh_floor:.3f} s to the floor. Into
   a new file the floor takes {fresh_floor:.3f} s and kakolink {fresh_times["kakolink"] / fresh_floor:.2f} times that.
-- What kakolink spends beyond the floor is its own user time: reading
-  pieces, converting and building records, about {per_line_ns:.0f} ns per line.
-  Reading is in two stages: each block read from the file is indexed in
-  one vector pass (`block_index.cpp`: every '/', LF and NUL as a bit, and
-  the first Ctrl-Z), then pieces are cut from those bits (`text_input.cpp`)
-  and fields from the slashes of each piece (`thread_link.cpp`) without
-  scanning the bytes again; fields are spans of the read buffer, and the
-  directories are copies of the key's leading digits.
-- The program runs on one thread. Writing the output on a second thread
-  was tried and measured slower here: each output block then has to move
-  between the cores' caches, which costs the converting thread more than
-  the write system calls it hands over.
+- kakolink's user time beyond the floor's, per line: {per_line_ns:.0f} ns.
 
 ## Scaling
-
-![time and peak memory against input size](benchmark-scaling.svg)
 
 | lines | {" | ".join(names)} | kakolink CPU / floor, paired | kakolink wall / floor, paired |
 |---|{"---|" * len(names)}---|---|

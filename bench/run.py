@@ -4,12 +4,12 @@ generated input, then the scaling of time and peak memory with input size.
 The targets are checked by what is stable on a noisy machine: kakolink and
 the floor timed in alternation, and the median of their pairwise ratios
 (timing.py); instructions per line counted on every processor
-(instructions.py). Writes docs/benchmarks.md and docs/benchmark-scaling.svg
-(with --quick, build/bench-quick/ instead; report.py).
+(instructions.py). Writes docs/benchmarks.md (with --quick,
+build/bench-quick/benchmarks.md instead; report.py).
 
 usage: bench/run.py [--work DIR] [--quick] [--against REVISION]
 Needs the release build (bench/run.sh builds it and the others it counts),
-hyperfine, mawk, /usr/bin/time, valgrind, qemu-user and gnuplot. With
+hyperfine, mawk, /usr/bin/time, valgrind and qemu-user. With
 --against, the release program of an earlier revision is built in a
 worktree of its own and timed against this one in alternation, after
 being timed against itself for the machine's noise.
@@ -27,6 +27,8 @@ import timing
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM = os.path.join(ROOT, "build", "release", "kakolink")
+STARTUP_FLOOR = os.path.join(ROOT, "build", "release", "bench", "kakolink_startup_floor")
+FLOOR = "I/O floor (cat)"
 ODD = "スレッドキーが変ですので、確認して下さい".encode("cp932")
 
 
@@ -42,13 +44,20 @@ ARCHIVE = setting("KAKOLINK_ARCHIVE_HOST")
 DOMAIN = setting("KAKOLINK_BOARD_DOMAIN")
 
 
-def commands():
-    """name -> shell command run in the work folder."""
+def ours():
+    """kakolink and the I/O floor: name -> shell command run in the work
+    folder."""
+    return {
+        "kakolink": PROGRAM,
+        FLOOR: "cat uho.txt > /dev/null; cat expected.txt > yaranaika.txt",
+    }
+
+
+def peers():
+    """The peers, which write the same bytes: name -> shell command."""
     awk = os.path.join(ROOT, "bench", "peers", "kakolink.awk")
     py = os.path.join(ROOT, "bench", "peers", "kakolink.py")
     return {
-        "kakolink": PROGRAM,
-        "I/O floor (cat)": "cat uho.txt > /dev/null; cat expected.txt > yaranaika.txt",
         "mawk": "mawk -v archive=%s -v domain=%s -v \"odd=$(cat odd.txt)\" -f %s uho.txt"
                 % (ARCHIVE, DOMAIN, awk),
         "python3": "python3 %s %s %s" % (py, ARCHIVE, DOMAIN),
@@ -71,9 +80,7 @@ def check_peers(folder, console):
     """The peers must write the very bytes kakolink writes, on this input."""
     with open(os.path.join(folder, "expected.txt"), "rb") as f:
         expected = f.read()
-    for name, command in commands().items():
-        if name.startswith("I/O"):
-            continue
+    for name, command in peers().items():
         got = subprocess.run(command, shell=True, cwd=folder, stdout=subprocess.PIPE, check=True).stdout
         with open(os.path.join(folder, "yaranaika.txt"), "rb") as f:
             records = f.read()
@@ -114,23 +121,22 @@ def main():
                         help="an earlier revision to time this build against")
     options = parser.parse_args()
     work = options.work
-    every = commands()
+    every = {**ours(), **peers()}
     names = list(every)
     lines = 200000 if options.quick else 2000000
-    floor_command = every["I/O floor (cat)"]
+    floor_command = every[FLOOR]
 
     # The main comparison.
     main_folder = os.path.join(work, "main")
     console = make_input(main_folder, lines)
     check_peers(main_folder, console)
     runs = 5 if options.quick else 15
-    fast, fast_cpu = timing.hyperfine(main_folder, {n: every[n] for n in names[:2]}, runs)
-    slow, slow_cpu = timing.hyperfine(main_folder, {n: every[n] for n in names[2:]}, 3)
+    fast, fast_cpu = timing.hyperfine(main_folder, ours(), runs)
+    slow, slow_cpu = timing.hyperfine(main_folder, peers(), 3)
     times = {**fast, **slow}
     cpu_times = {**fast_cpu, **slow_cpu}
     # The same two into a new output file: no output of a run before to empty.
-    fresh = timing.hyperfine(main_folder, {n: every[n] for n in names[:2]}, runs,
-                             prepare="rm -f yaranaika.txt")
+    fresh = timing.hyperfine(main_folder, ours(), runs, prepare="rm -f yaranaika.txt")
     memory = {name: timing.peak_kib(main_folder, every[name]) for name in names}
     # The targets: kakolink against the floor in alternation, and mawk by
     # CPU time.
@@ -159,14 +165,15 @@ def main():
                    "pair": timing.paired(main_folder, run, main_folder, earlier_run,
                                          earlier_pairs)}
 
-    # One line, against /bin/true (and the earlier build's, where there is
-    # one).
+    # One line, against the floor of start-up (and the earlier build's,
+    # where there is one).
     one = os.path.join(work, "one")
     make_input(one, 1)
     starters = {"kakolink": PROGRAM}
     if against is not None:
         starters["earlier build"] = earlier
-    startup = timing.startup(one, starters)
+    startup = timing.startup(one, starters, {"start-up floor": STARTUP_FLOOR,
+                                             "/bin/true": "/bin/true"})
 
     # 300 MB with no line break: one warning per 127-character piece.
     flat = os.path.join(work, "flat")

@@ -67,14 +67,14 @@ def peak_kib(folder, command):
     return int(done.stderr.strip().splitlines()[-1])
 
 
-def startup(folder, programs):
-    """Median wall seconds of each program (name -> path) and of /bin/true,
-    and the ratio of each to /bin/true: hyperfine in rounds, every round
-    all of them in turn, the ratio the median of the rounds' ratios, so
-    that the machine's drift between rounds cancels."""
+def startup(folder, programs, references):
+    """Median wall seconds of each program and each reference (name ->
+    path), and the ratio of each program to the first reference: hyperfine
+    in rounds, every round all of them in turn, the ratio the median of the
+    rounds' ratios, so that the machine's drift between rounds cancels."""
     export = os.path.join(folder, "startup.json")
-    commands = dict(programs)
-    commands["/bin/true"] = "/bin/true"
+    commands = {**programs, **references}
+    base = next(iter(references))
     times = {name: [] for name in commands}
     ratios = {name: [] for name in programs}
     for _ in range(8):
@@ -89,6 +89,7 @@ def startup(folder, programs):
         for name in commands:
             times[name].append(round_times[name])
         for name in programs:
-            ratios[name].append(round_times[name] / round_times["/bin/true"])
-    return {"times": {name: statistics.median(values) for name, values in times.items()},
+            ratios[name].append(round_times[name] / round_times[base])
+    return {"base": base,
+            "times": {name: statistics.median(values) for name, values in times.items()},
             "ratios": {name: statistics.median(values) for name, values in ratios.items()}}
