@@ -22,12 +22,14 @@ import subprocess
 import sys
 
 import instructions
+import page
 import report
 import timing
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM = os.path.join(ROOT, "build", "release", "kakolink")
 STARTUP_FLOOR = os.path.join(ROOT, "build", "release", "bench", "kakolink_startup_floor")
+PAGE = os.path.join(ROOT, "build", "web", "kakolink.html")
 FLOOR = "I/O floor (cat)"
 ODD = "スレッドキーが変ですので、確認して下さい".encode("cp932")
 
@@ -152,6 +154,11 @@ def main():
                     os.path.join(hostile, "uho.txt")], check=True)
     hostile_pair = timing.paired(hostile, run, main_folder, run, pairs)
 
+    # The page, where it is built, on the benchmark file against the program.
+    in_page = None
+    if os.path.exists(PAGE):
+        in_page = page.measure(PAGE, PROGRAM, main_folder, 3 if options.quick else 7)
+
     # An earlier build on the benchmark file: first against itself, which
     # is the machine's noise, then this build against it.
     against = None
@@ -203,7 +210,7 @@ def main():
         "times": times, "cpu_times": cpu_times, "fresh": fresh, "memory": memory,
         "lines": lines, "startup": startup, "flat_kib": flat_kib, "scaling": scaling,
         "floor": floor_pair, "mawk": mawk_pair, "hostile": hostile_pair, "pairs": pairs,
-        "against": against,
+        "against": against, "page": in_page,
         "peak": peak, "indexer": chosen_indexer(),
         "instructions": instructions.count_all(),
         "by_file": instructions.count_by_file(),

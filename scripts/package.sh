@@ -4,6 +4,7 @@
 #   kakolink_<version>_amd64.deb, kakolink_<version>_arm64.deb   Debian, Ubuntu
 #   kakolink-<version>-Linux-x86_64.tar.gz, ...-Linux-aarch64.tar.gz  any Linux
 #   kakolink-<version>-win64.zip                                 Windows
+#   kakolink-<version>.html                                      any browser
 # The same commit gives the same bytes, in any folder, at any time and for
 # any user: the packages' times are SOURCE_DATE_EPOCH, the commit's time
 # unless it is set (the changelog's newest date outside a git checkout),
@@ -13,7 +14,7 @@ set -eu
 cd "$(dirname "$0")/.."
 . scripts/need.sh
 need "${kBuildPackages[@]}" git dpkg-dev fakeroot g++-aarch64-linux-gnu libc6-dev-arm64-cross \
-  g++-mingw-w64-x86-64-posix
+  g++-mingw-w64-x86-64-posix emscripten
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -40,4 +41,10 @@ for preset in "${presets[@]}"; do
   find "build/$preset/packages" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' \
     -o -name '*.zip' \) -exec cp {} dist/ \;
 done
+# The page is one file: no archive around it.
+echo "== package-web"
+configure package-web --fresh
+cmake --build --preset package-web >/dev/null
+version=$(sed -n 's/^project(kakolink VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+cp build/package-web/kakolink.html "dist/kakolink-$version.html"
 (cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS)

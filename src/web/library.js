@@ -1,0 +1,13 @@
+// The functions the WebAssembly calls back (web_run.h), passed on to the
+// worker's own (worker.js), which run in the same scope.
+mergeInto(LibraryManager.library, {
+  kakolinkReadFile: function (buffer, capacity) {
+    return workerReadFile(buffer, capacity);
+  },
+  kakolinkTakeRecords: function (data, length) {
+    workerTakeRecords(data, length);
+  },
+  kakolinkTakeOddLine: function (line, data, length) {
+    workerTakeOddLine(line, data, length);
+  },
+});
