@@ -76,7 +76,7 @@ std::string_view extractServerName(std::string_view host) {
 ThreadKey parseThreadKey(std::string_view text) {
   const char* p = text.data();
   const char* const end = text.data() + text.size();
-  ThreadKey key{std::string_view(p, 0), false, false};
+  ThreadKey key{{}, false, false};
   // Most keys start with a digit: only other keys can start with white
   // space and a sign.
   if (p < end && !isDigit(*p)) {
