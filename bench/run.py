@@ -21,8 +21,9 @@ import shutil
 import subprocess
 import sys
 
+import json
+
 import instructions
-import page
 import report
 import timing
 
@@ -157,7 +158,12 @@ def main():
     # The page, where it is built, on the benchmark file against the program.
     in_page = None
     if os.path.exists(PAGE):
-        in_page = page.measure(PAGE, PROGRAM, main_folder, 3 if options.quick else 7)
+        done = subprocess.run(
+            ["/usr/bin/python3", os.path.join(ROOT, "bench", "page.py"), PAGE, PROGRAM,
+             main_folder, str(3 if options.quick else 7)],
+            env=dict(os.environ, KAKOLINK_ARCHIVE_HOST=ARCHIVE, KAKOLINK_BOARD_DOMAIN=DOMAIN),
+            stdout=subprocess.PIPE, text=True, check=True)
+        in_page = json.loads(done.stdout)
 
     # An earlier build on the benchmark file: first against itself, which
     # is the machine's noise, then this build against it.

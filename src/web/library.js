@@ -1,8 +1,8 @@
 // The functions the WebAssembly calls back (web_run.h), passed on to the
 // worker's own (worker.js), which run in the same scope.
 mergeInto(LibraryManager.library, {
-  kakolinkReadFile: function (buffer, capacity) {
-    return workerReadFile(buffer, capacity);
+  kakolinkTakeBytes: function (buffer, count) {
+    workerTakeBytes(buffer, count);
   },
   kakolinkTakeRecords: function (data, length) {
     workerTakeRecords(data, length);

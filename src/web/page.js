@@ -83,6 +83,7 @@ let records = null;  // the last run's records, a Blob
 let last = null;  // the last run: { kind, counts, oddLines, readFailed, error }
 let progress = { done: 0, total: 0 };
 let runs = 0;
+let started = 0;  // when the file of this run was given, in milliseconds
 
 function count(n, one, many) {
   return `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
@@ -142,11 +143,23 @@ function startWorker() {
     return;
   }
   worker.onmessage = (event) => onWorkerMessage(event.data);
+  // The worker itself failed (out of memory, say): what was converted is
+  // gone with it, and the page says so and stays usable.
+  worker.onerror = (event) => {
+    event.preventDefault();
+    const message = event.message || "worker error";
+    worker.terminate();
+    messages = null;
+    startWorker();
+    finish({ type: "failed", error: message });
+  };
 }
 
 function convert(file) {
+  started = performance.now();
   document.body.dataset.state = "working";
   last = null;
+  window.kakolinkResult = null;
   progress = { done: 0, total: file.size };
   $("progress").setAttribute("value", "0");
   $("links").replaceChildren();
@@ -213,7 +226,7 @@ async function finish(message) {
   // What the run gave, for whoever drives the page (its tests): the counts,
   // the odd lines and where the records are.
   window.kakolinkResult = { counts: last.counts, oddLines: last.oddLines, records: records,
-                            error: last.error };
+                            error: last.error, milliseconds: performance.now() - started };
   document.body.dataset.state = "done";
   document.body.dataset.runs = String(++runs);
   showStatus();

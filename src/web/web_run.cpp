@@ -9,8 +9,22 @@
 
 namespace {
 
+// What the worker holds of the file and has not yet handed on, and whether
+// more follows.
+struct Supply {
+  std::size_t available;
+  bool fileDone;
+  bool readFailed;
+};
+
+Supply gSupply;
+
 long readFromPage(void* /*source*/, char* buffer, std::size_t capacity) {
-  return kakolinkReadFile(buffer, capacity);
+  if (gSupply.available == 0) return gSupply.readFailed ? -1 : 0;
+  const std::size_t count = capacity < gSupply.available ? capacity : gSupply.available;
+  kakolinkTakeBytes(buffer, count);
+  gSupply.available -= count;
+  return static_cast<long>(count);
 }
 
 bool writeToPage(void* /*sink*/, const char* data, std::size_t length) {
@@ -22,24 +36,40 @@ bool writeToPage(void* /*sink*/, const char* data, std::size_t length) {
 kakolink::TextInput gInput;
 kakolink::TextOutput gRecords;
 KakolinkCounts gCounts;
+bool gLineBegun;
 
 const kakolink::ConsoleMessage* messageOf(int which) {
   return which == 0 ? &kakolink::kMsgOddThreadKey : &kakolink::kMsgInputReadFailed;
 }
 
+// Whether the reader may need more bytes than the worker holds to cut the
+// next piece: it looks at most kPieceLookahead bytes ahead, and a read of
+// nothing would end the input.
+bool mayRunDry() {
+  return !gSupply.fileDone &&
+         (gInput.end - gInput.begin) + gSupply.available < kakolink::kPieceLookahead;
+}
+
 }  // namespace
 
-const KakolinkCounts* kakolinkRun() {
-  using kakolink::LineOutcome;
+void kakolinkBegin() {
   gCounts = KakolinkCounts{0, 0, 0, 0, 0};
+  gSupply = Supply{0, false, false};
+  gLineBegun = false;
   initTextInput(&gInput, readFromPage, nullptr);
   initTextOutput(&gRecords, writeToPage, nullptr);
+}
+
+const KakolinkCounts* kakolinkGo(std::size_t available, int fileDone, int readFailed) {
+  using kakolink::LineOutcome;
+  gSupply = Supply{available, fileDone != 0, readFailed != 0};
   kakolink::Piece piece;
-  bool lineBegun = false;
-  while (readPiece(&gInput, &piece)) {
-    if (!lineBegun) ++gCounts.lines;
+  for (;;) {
+    if (mayRunDry()) return nullptr;
+    if (!readPiece(&gInput, &piece)) break;
+    if (!gLineBegun) ++gCounts.lines;
     // A piece that ends in LF ends its line; a longer line goes on.
-    lineBegun = piece.text.back() != '\n';
+    gLineBegun = piece.text.back() != '\n';
     char* record = reserveBytes(&gRecords, kakolink::kRecordRoom);
     std::size_t length = 0;
     switch (convertLine(piece, record, &length)) {
@@ -56,6 +86,7 @@ const KakolinkCounts* kakolinkRun() {
         break;
     }
   }
+  // The input is over: its end, a Ctrl-Z or a read error.
   flushText(&gRecords);
   gCounts.readFailed = gInput.failed ? 1 : 0;
   return &gCounts;

@@ -1,17 +1,17 @@
 // The page's own layer: the run of the program, with the page's file in
 // place of uho.txt and the page in place of yaranaika.txt and the console.
 // It is built for WebAssembly and driven by the page's worker (worker.js),
-// which gives the functions below that it calls back.
+// which reads the file in chunks, ahead of the conversion, and gives the
+// functions below that it calls back.
 #pragma once
 
 #include <cstddef>
 
 extern "C" {
 
-// Given by the worker. Reads up to `capacity` more bytes of the file into
-// `buffer`: the count, 0 at its end, or a negative value when it cannot be
-// read.
-long kakolinkReadFile(char* buffer, std::size_t capacity);
+// Given by the worker. Copies the next `count` bytes of the file, which it
+// holds, into `buffer`.
+void kakolinkTakeBytes(char* buffer, std::size_t count);
 // Takes `length` bytes of records, in order, each ending in CR LF.
 void kakolinkTakeRecords(const char* data, std::size_t length);
 // Takes an odd line's piece: the number of its line, counted from 1, and
@@ -27,9 +27,14 @@ struct KakolinkCounts {
   int readFailed;          // 1 when reading stopped at an error
 };
 
-// Converts the whole file, as the program does uho.txt, and returns the
-// counts (in a record that stays until the next run).
-const KakolinkCounts* kakolinkRun();
+// Starts a run.
+void kakolinkBegin();
+
+// Converts what `available` more bytes of the file allow, as the program
+// does uho.txt. `fileDone` says that no byte follows them (the end of the
+// file, or with `readFailed`, a read error). Returns the counts once the
+// run is over, records flushed; null when it needs more bytes.
+const KakolinkCounts* kakolinkGo(std::size_t available, int fileDone, int readFailed);
 
 // The program's console messages in UTF-8, without line breaks: 0 the odd
 // key, 1 the failed read. Their lengths through kakolinkMessageLength.

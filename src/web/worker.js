@@ -1,51 +1,42 @@
 // The page's worker: runs the conversion, the WebAssembly that follows this
 // script in the same worker, on one file at a time, and sends the page the
-// records, the odd lines and the counts. The file is read a block at a
-// time, as the conversion asks for it, so the page never waits and memory
-// holds no more than a block of input; the records are kept in Blobs,
+// records, the odd lines and the counts. The file is read in chunks, each
+// while the one before is converted, so the page never waits and memory
+// holds no more than two chunks of input; the records are kept in Blobs,
 // which the browser may keep on disk.
 "use strict";
 
 // Odd lines kept to show; all are counted.
 const kMaxOddLines = 2000;
-// Bytes of records gathered before they are folded into a Blob.
-const kRecordsPerBlob = 16 * 1024 * 1024;
-// Bytes read between two reports of progress.
-const kProgressStep = 4 * 1024 * 1024;
+// Bytes of the file read at once. The next chunk is read while the
+// conversion goes through this one.
+const kReadChunk = 2 * 1024 * 1024;
+// Bytes of records gathered before they are copied into a Blob.
+const kRecordsPerBlob = 4 * 1024 * 1024;
 
-const reader = new FileReaderSync();
-let file = null;
-let offset = 0;
-let lastProgress = 0;
-let parts = [];
-let partBytes = 0;
+// One buffer for the records, used again for each Blob: the Blob takes a
+// copy, and nothing is left for the garbage collector.
+const staging = new Uint8Array(kRecordsPerBlob);
+let chunks = [];  // the bytes read and not yet handed on, in order
+let stagingUsed = 0;
 let blobs = [];
 let oddLines = [];
-let readError = "";
 
-function workerReadFile(buffer, capacity) {
-  if (offset >= file.size) return 0;
-  const end = Math.min(file.size, offset + capacity);
-  let bytes;
-  try {
-    bytes = new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, end)));
-  } catch (error) {
-    readError = String(error && error.name ? error.name : error);
-    return -1;
+function workerTakeBytes(buffer, count) {
+  while (count > 0) {
+    const part = chunks[0].subarray(0, Math.min(count, chunks[0].length));
+    HEAPU8.set(part, buffer);
+    buffer += part.length;
+    count -= part.length;
+    chunks[0] = chunks[0].subarray(part.length);
+    if (chunks[0].length === 0) chunks.shift();
   }
-  HEAPU8.set(bytes, buffer);
-  offset += bytes.length;
-  if (offset - lastProgress >= kProgressStep) {
-    lastProgress = offset;
-    postMessage({ type: "progress", done: offset, total: file.size });
-  }
-  return bytes.length;
 }
 
 function workerTakeRecords(data, length) {
-  parts.push(HEAPU8.slice(data, data + length));
-  partBytes += length;
-  if (partBytes >= kRecordsPerBlob) foldParts();
+  if (stagingUsed + length > staging.length) foldRecords();
+  staging.set(HEAPU8.subarray(data, data + length), stagingUsed);
+  stagingUsed += length;
 }
 
 function workerTakeOddLine(line, data, length) {
@@ -54,27 +45,54 @@ function workerTakeOddLine(line, data, length) {
   }
 }
 
-function foldParts() {
-  if (parts.length > 0) blobs.push(new Blob(parts));
-  parts = [];
-  partBytes = 0;
+function foldRecords() {
+  if (stagingUsed > 0) blobs.push(new Blob([staging.subarray(0, stagingUsed)]));
+  stagingUsed = 0;
 }
 
 function text(pointer, length) {
   return new TextDecoder().decode(HEAPU8.subarray(pointer, pointer + length));
 }
 
-function convert(given) {
-  file = given;
-  offset = 0;
-  lastProgress = 0;
-  parts = [];
-  partBytes = 0;
+function held() {
+  let bytes = 0;
+  for (const part of chunks) bytes += part.length;
+  return bytes;
+}
+
+async function convert(file) {
+  chunks = [];
+  stagingUsed = 0;
   blobs = [];
   oddLines = [];
-  readError = "";
+  Module._kakolinkBegin();
   postMessage({ type: "progress", done: 0, total: file.size });
-  const at = Module._kakolinkRun() >> 2;
+  const readAt = (at) => file.slice(at, Math.min(file.size, at + kReadChunk)).arrayBuffer();
+  let offset = 0;
+  let next = file.size > 0 ? readAt(0) : null;
+  let readError = "";
+  let at = 0;
+  for (;;) {
+    let failed = false;
+    if (next !== null) {
+      try {
+        const bytes = new Uint8Array(await next);
+        offset += bytes.length;
+        if (bytes.length > 0) chunks.push(bytes);
+        // An empty read before the end: the file shrank since it was chosen.
+        if (bytes.length === 0 && offset < file.size) throw new Error("NotReadableError");
+      } catch (error) {
+        readError = String(error && error.name ? error.name : error);
+        failed = true;
+      }
+      next = !failed && offset < file.size ? readAt(offset) : null;
+      postMessage({ type: "progress", done: offset, total: file.size });
+    }
+    const done = failed || offset >= file.size;
+    at = Module._kakolinkGo(held(), done ? 1 : 0, failed ? 1 : 0);
+    if (at !== 0) break;
+  }
+  at >>= 2;
   const counts = {
     records: HEAPU32[at],
     oddLines: HEAPU32[at + 1],
@@ -82,10 +100,10 @@ function convert(given) {
     lines: HEAPU32[at + 3],
     readFailed: HEAP32[at + 4] !== 0,
   };
-  foldParts();
+  foldRecords();
   const records = new Blob(blobs, { type: "text/plain" });
   blobs = [];
-  postMessage({ type: "progress", done: offset, total: file.size });
+  chunks = [];
   postMessage({ type: "done", counts: counts, records: records, oddLines: oddLines,
                 readError: readError });
 }
@@ -105,19 +123,18 @@ var Module = {
 };
 
 onmessage = function (event) {
-  try {
-    convert(event.data.file);
-  } catch (error) {
+  convert(event.data.file).catch((error) => {
     // Past the browser's limits, say: what was converted is still handed on.
     let records = null;
     try {
-      foldParts();
+      foldRecords();
       records = new Blob(blobs, { type: "text/plain" });
     } catch (ignored) {
       records = null;
     }
     blobs = [];
+    chunks = [];
     postMessage({ type: "failed", records: records, oddLines: oddLines,
                   error: String(error && error.message ? error.message : error) });
-  }
+  });
 };
