@@ -80,7 +80,7 @@ let worker = null;
 let pending = null;  // a file waiting for the worker to be ready
 let saveUrl = null;
 let records = null;  // the last run's records, a Blob
-let last = null;  // the last run: { kind, counts, oddLines, readFailed, error }
+let last = null;  // the last run: { counts, oddLines, readFailed, error }
 let progress = { done: 0, total: 0 };
 let runs = 0;
 let started = 0;  // when the file of this run was given, in milliseconds
@@ -147,11 +147,8 @@ function startWorker() {
   // gone with it, and the page says so and stays usable.
   worker.onerror = (event) => {
     event.preventDefault();
-    const message = event.message || "worker error";
-    worker.terminate();
-    messages = null;
-    startWorker();
-    finish({ type: "failed", error: message });
+    replaceWorker();
+    finish({ type: "failed", error: event.message || "worker error" });
   };
 }
 
@@ -181,13 +178,10 @@ function convert(file) {
   }
 }
 
-function restartWorker() {
-  // A run in progress is dropped for the new one.
-  if (worker && document.body.dataset.state === "working") {
-    worker.terminate();
-    messages = null;
-    startWorker();
-  }
+function replaceWorker() {
+  worker.terminate();
+  messages = null;
+  startWorker();
 }
 
 async function onWorkerMessage(message) {
@@ -295,7 +289,8 @@ async function copyAll() {
 }
 
 function take(file) {
-  restartWorker();
+  // A run in progress is dropped for the new one.
+  if (worker && document.body.dataset.state === "working") replaceWorker();
   convert(file);
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/messages.h"
 #include "common/piece.h"
-#include "common/settings.h"
 #include "conversion/archive_link.h"
 #include "driver/text_output.h"
 #include "reading/text_input.h"
@@ -95,7 +94,3 @@ const KakolinkCounts* kakolinkGo(std::size_t available, int fileDone, int readFa
 const char* kakolinkMessage(int which) { return messageOf(which)->utf8.data; }
 
 std::size_t kakolinkMessageLength(int which) { return messageOf(which)->utf8.length; }
-
-const char* kakolinkArchiveHost() { return kakolink::kArchiveHost; }
-
-const char* kakolinkBoardDomain() { return kakolink::kBoardDomain; }

@@ -40,8 +40,4 @@ const KakolinkCounts* kakolinkGo(std::size_t available, int fileDone, int readFa
 // key, 1 the failed read. Their lengths through kakolinkMessageLength.
 const char* kakolinkMessage(int which);
 std::size_t kakolinkMessageLength(int which);
-
-// The archive host and board domain this page was built with.
-const char* kakolinkArchiveHost();
-const char* kakolinkBoardDomain();
 }

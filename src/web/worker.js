@@ -70,7 +70,6 @@ async function convert(file) {
   const readAt = (at) => file.slice(at, Math.min(file.size, at + kReadChunk)).arrayBuffer();
   let offset = 0;
   let next = file.size > 0 ? readAt(0) : null;
-  let readError = "";
   let at = 0;
   for (;;) {
     let failed = false;
@@ -80,9 +79,8 @@ async function convert(file) {
         offset += bytes.length;
         if (bytes.length > 0) chunks.push(bytes);
         // An empty read before the end: the file shrank since it was chosen.
-        if (bytes.length === 0 && offset < file.size) throw new Error("NotReadableError");
+        failed = bytes.length === 0;
       } catch (error) {
-        readError = String(error && error.name ? error.name : error);
         failed = true;
       }
       next = !failed && offset < file.size ? readAt(offset) : null;
@@ -104,8 +102,7 @@ async function convert(file) {
   const records = new Blob(blobs, { type: "text/plain" });
   blobs = [];
   chunks = [];
-  postMessage({ type: "done", counts: counts, records: records, oddLines: oddLines,
-                readError: readError });
+  postMessage({ type: "done", counts: counts, records: records, oddLines: oddLines });
 }
 
 var Module = {
@@ -116,8 +113,6 @@ var Module = {
         oddKey: text(Module._kakolinkMessage(0), Module._kakolinkMessageLength(0)),
         readFailed: text(Module._kakolinkMessage(1), Module._kakolinkMessageLength(1)),
       },
-      archiveHost: UTF8ToString(Module._kakolinkArchiveHost()),
-      boardDomain: UTF8ToString(Module._kakolinkBoardDomain()),
     });
   },
 };

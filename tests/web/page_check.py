@@ -120,18 +120,15 @@ class Checks:
 
 
 def native_run(program, folder, raw):
-    with open(os.path.join(folder, "uho.txt"), "wb") as f:
-        f.write(raw)
-    done = subprocess.run([program], cwd=folder, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
-    with open(os.path.join(folder, "yaranaika.txt"), "rb") as f:
-        return done.stdout, f.read()
+    """The program's records for `raw`, run as the model check runs it."""
+    return model_check.run([program], folder, raw, [])[1]
 
 
 def cases(page, program, work, checks):
     """One case for each way in and out of the page."""
     d = page.driver
-    want_console, want_records = native_run(program, work, open(os.path.join(ROOT, "examples",
-                                                                           "uho.txt"), "rb").read())
+    with open(os.path.join(ROOT, "examples", "uho.txt"), "rb") as f:
+        want_records = native_run(program, work, f.read())
 
     # The example: a result before anything is read.
     d.find_element("id", "example").click()
@@ -158,7 +155,7 @@ def cases(page, program, work, checks):
     d.find_element("id", "convert-paste").click()
     got = page.wait_done()
     raw = pasted.encode("utf-8")
-    _, want = native_run(program, work, raw)
+    want = native_run(program, work, raw)
     checks.check("paste: records", got["records"] == want)
     checks.check("paste: odd pieces", got["odd"] == odd_pieces(raw), repr(got["odd"]))
 
@@ -219,7 +216,8 @@ def cases(page, program, work, checks):
         page.js("return document.body.dataset.state") == "working"
     got = page.wait_done(digest=True)
     size = os.path.getsize(os.path.join(big, "uho.txt"))
-    _, want = native_run(program, big, open(os.path.join(big, "uho.txt"), "rb").read())
+    with open(os.path.join(big, "uho.txt"), "rb") as f:
+        want = native_run(program, big, f.read())
     checks.check("large file: records", got["records"] == hashlib.sha256(want).hexdigest())
     seen = page.js("return window.progressSeen")
     checks.check("large file: the progress bar moves",
@@ -238,7 +236,7 @@ def model(page, program, work, count, seed, checks):
         rng.choice([[], [], ["x"], ["uho.txt", "-h"]])  # the arguments the program is given
         folder = os.path.join(work, "case%d" % case)
         os.mkdir(folder)
-        _, native = native_run(program, folder, raw)
+        native = native_run(program, folder, raw)
         _, want, _, _ = model_check.model(raw)
         page.choose(os.path.join(folder, "uho.txt"))
         got = page.wait_done()
