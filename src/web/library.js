@@ -10,4 +10,7 @@ mergeInto(LibraryManager.library, {
   kakolinkTakeOddLine: function (line, data, length) {
     workerTakeOddLine(line, data, length);
   },
+  kakolinkTakeCounts: function (records, oddLines, blankLines, readFailed) {
+    workerTakeCounts(records, oddLines, blankLines, readFailed);
+  },
 });

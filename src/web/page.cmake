@@ -1,20 +1,35 @@
 # Puts the page together: page.html with its style, its script, the
-# worker's source (worker.js, then the WebAssembly's JavaScript with the
-# WebAssembly inside it) and the example's bytes put in where it names them.
-#   cmake -DSOURCE=... -DENGINE=... -DEXAMPLE=... -DVERSION=... -DOUTPUT=... -P page.cmake
+# worker's source (worker.js, then the engine's JavaScript), the two forms
+# of the WebAssembly and the example's bytes put in where it names them.
+#   cmake -DSOURCE=... -DSIMD=... -DPORTABLE=... -DEXAMPLE=... -DVERSION=... -DOUTPUT=...
+#         -P page.cmake
+# SIMD and PORTABLE are the two engines' JavaScript, each beside its .wasm.
 cmake_minimum_required(VERSION 3.25)
-file(READ ${SOURCE}/page.html page)
-file(READ ${SOURCE}/page.css style)
-file(READ ${SOURCE}/page.js script)
-file(READ ${SOURCE}/worker.js worker)
-file(READ ${ENGINE} engine)
-# The example as hex, so that its bytes (CR LF among them) reach the page
-# as they are: HTML would turn CR LF into LF.
-file(READ ${EXAMPLE} example HEX)
-string(APPEND worker "\n" "${engine}")
+file(READ ${SOURCE}/page.css STYLE)
+file(READ ${SOURCE}/page.js SCRIPT)
+file(READ ${SOURCE}/worker.js WORKER)
+# Both forms are built with the same settings, so their JavaScript is the
+# same but for the file name of their WebAssembly, which nothing fetches:
+# the page carries one copy.
+file(READ ${SIMD} ENGINE)
+file(READ ${PORTABLE} portableEngine)
+get_filename_component(simdName ${SIMD} NAME_WE)
+get_filename_component(portableName ${PORTABLE} NAME_WE)
+string(REPLACE "${portableName}" "${simdName}" portableEngine "${portableEngine}")
+if(NOT ENGINE STREQUAL portableEngine)
+  message(FATAL_ERROR "the two forms' JavaScript differ: the page carries only one")
+endif()
+string(APPEND WORKER "\n" "${ENGINE}")
+# Bytes as hex, so that they reach the page as they are: HTML would turn
+# the example's CR LF into LF.
+string(REGEX REPLACE "\\.js$" ".wasm" simdWasm ${SIMD})
+string(REGEX REPLACE "\\.js$" ".wasm" portableWasm ${PORTABLE})
+file(READ ${simdWasm} SIMD_WASM HEX)
+file(READ ${portableWasm} PORTABLE_WASM HEX)
+file(READ ${EXAMPLE} EXAMPLE HEX)
 # Script text ends at the first "</script"; "<!--" in it changes how it is
 # read. The parts hold neither.
-foreach(part style script worker)
+foreach(part STYLE SCRIPT WORKER)
   string(TOLOWER "${${part}}" lower)
   string(FIND "${lower}" "</script" end)
   string(FIND "${lower}" "<!--" comment)
@@ -23,13 +38,4 @@ foreach(part style script worker)
     message(FATAL_ERROR "the page's ${part} holds text that would end it early")
   endif()
 endforeach()
-foreach(part style script worker example)
-  string(TOUPPER "@${part}@" mark)
-  string(FIND "${page}" "${mark}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "page.html has no ${mark}")
-  endif()
-  string(REPLACE "${mark}" "${${part}}" page "${page}")
-endforeach()
-string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
-file(WRITE ${OUTPUT} "${page}")
+configure_file(${SOURCE}/page.html ${OUTPUT} @ONLY)

@@ -6,6 +6,12 @@
 const kMaxLinksShown = 3000;
 // Bytes of records read back to show those links.
 const kPreviewBytes = 1024 * 1024;
+// Bytes of input given to the worker and not yet taken by the conversion:
+// the page reads this far ahead, no further.
+const kReadAhead = 4 * 1024 * 1024;
+// How long the worker may go without a word while the page waits for it
+// (to start, or to take a chunk or end a run) before the page gives it up.
+const kWorkerPatience = 20000;
 
 const kTexts = {
   ja: {
@@ -36,6 +42,9 @@ const kTexts = {
     readFailed: (m) => `${m} 読み込めたところまでの結果は残っています。`,
     failed: (e) => `変換を続けられませんでした（${e}）。変換できたところまでの結果は残っています。`,
     noWorker: "このブラウザーではバックグラウンドの処理を始められません。",
+    engineFailed: (e) => `変換の仕組みを始められませんでした（${e}）。`,
+    noAnswer: "変換の処理から応答がありません",
+    retry: "もう一度試す",
     example: "例",
     pasted: "貼り付けたテキスト",
   },
@@ -67,6 +76,9 @@ const kTexts = {
     readFailed: (m) => `${m} (the file could not be read to its end; what was read is converted below).`,
     failed: (e) => `The conversion could not go on (${e}); what was converted is kept below.`,
     noWorker: "This browser cannot start the background work.",
+    engineFailed: (e) => `The converter could not start (${e}).`,
+    noAnswer: "the converter stopped answering",
+    retry: "Try again",
     example: "example",
     pasted: "pasted text",
   },
@@ -75,15 +87,21 @@ const kTexts = {
 const $ = (id) => document.getElementById(id);
 let language = (navigator.languages || [navigator.language || "ja"]).some((l) => l.startsWith("ja"))
   ? "ja" : "en";
-let messages = null;  // the program's own texts, from the worker
+let engine = null;  // the WebAssembly of the form this browser runs
+let messages = null;  // the program's own texts, from the first worker that was ready
 let worker = null;
-let pending = null;  // a file waiting for the worker to be ready
+let ready = false;  // the worker's engine is up
+let waiting = null;  // the timer of the worker's patience, while the page waits for it
+let run = null;  // the run under way: { id, file, ahead, ended, wake }
+let runIds = 0;
+let lastFile = null;  // the input of the last run, for a retry
 let saveUrl = null;
 let records = null;  // the last run's records, a Blob
 let last = null;  // the last run: { counts, oddLines, readFailed, error }
 let progress = { done: 0, total: 0 };
+let progressShown = false;  // a frame is asked for to show the progress
 let runs = 0;
-let started = 0;  // when the file of this run was given, in milliseconds
+let started = 0;  // when the input of this run was given, in milliseconds
 
 function count(n, one, many) {
   return `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
@@ -117,11 +135,15 @@ function showStatus() {
   }
   const error = $("error");
   if (last && last.readFailed) {
-    error.textContent = texts().readFailed(messages.readFailed);
+    error.textContent = texts().readFailed(last.readFailed);
   } else if (last && last.error) {
     error.textContent = texts().failed(last.error);
+  } else if (last && last.engineError) {
+    error.textContent = texts().engineFailed(last.engineError);
   }
-  error.hidden = !(last && (last.readFailed || last.error));
+  $("failure").hidden = !(last && (last.readFailed || last.error || last.engineError));
+  // A retry is offered where the conversion itself failed, not the file.
+  $("retry").hidden = !(last && (last.error || last.engineError));
   if (last && last.counts) showNotes();
 }
 
@@ -133,89 +155,214 @@ function showNotes() {
   $("odd-note").textContent = texts().oddNote(last.oddLines.length, last.counts.oddLines);
 }
 
+// Brings `element` into view where it is off screen: on a phone the
+// result lies below the input.
+function reveal(element) {
+  const box = element.getBoundingClientRect();
+  if (box.top < 0 || box.bottom > window.innerHeight) {
+    element.scrollIntoView({ block: "start", behavior: "smooth" });
+  }
+}
+
+// The bytes of a <script type="text/plain"> that holds them as hex.
+function hexBytes(id) {
+  const hex = $(id).textContent.trim();
+  const data = new Uint8Array(hex.length / 2);
+  for (let i = 0; i < data.length; ++i) data[i] = parseInt(hex.substr(2 * i, 2), 16);
+  return data;
+}
+
+// The SIMD form where the browser has WebAssembly's SIMD, else the portable one.
+function pickEngine() {
+  const simd = hexBytes("engine-simd");
+  const form = WebAssembly.validate(simd) ? "simd" : "portable";
+  document.body.dataset.engine = form;
+  return form === "simd" ? simd : hexBytes("engine-portable");
+}
+
 function startWorker() {
   const source = $("worker-source").textContent;
   try {
+    if (engine === null) engine = pickEngine();
     worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
   } catch (error) {
-    $("error").textContent = texts().noWorker;
-    $("error").hidden = false;
-    return;
+    worker = null;
+    last = { counts: null, oddLines: [], engineError: error.message || texts().noWorker };
+    showStatus();
+    return false;
   }
-  worker.onmessage = (event) => onWorkerMessage(event.data);
+  const self = worker;
+  worker.onmessage = (event) => {
+    if (self === worker) onWorkerMessage(event.data);
+  };
   // The worker itself failed (out of memory, say): what was converted is
   // gone with it, and the page says so and stays usable.
   worker.onerror = (event) => {
     event.preventDefault();
-    replaceWorker();
-    finish({ type: "failed", error: event.message || "worker error" });
+    if (self === worker) giveUp(event.message || "worker error");
   };
+  worker.postMessage({ type: "engine", bytes: engine });
+  expectAnswer();
+  return true;
+}
+
+// The page waits for the worker: it must answer within kWorkerPatience.
+function expectAnswer() {
+  clearTimeout(waiting);
+  waiting = setTimeout(() => giveUp(texts().noAnswer), kWorkerPatience);
+}
+
+function answered() {
+  clearTimeout(waiting);
+  waiting = null;
+  // A run whose worker holds input, or has its end, waits for its answer.
+  if (run !== null && (run.ahead > 0 || run.ended)) expectAnswer();
+}
+
+// The worker failed or went silent: it is stopped, and the page says so
+// and offers a retry. A new worker starts with the next input.
+function giveUp(error) {
+  clearTimeout(waiting);
+  waiting = null;
+  if (worker) worker.terminate();
+  worker = null;
+  ready = false;
+  if (run !== null) {
+    finish({ type: "failed", error: error });
+  } else {
+    last = { counts: null, oddLines: [], engineError: error };
+    showStatus();
+  }
 }
 
 function convert(file) {
   started = performance.now();
+  lastFile = file;
   document.body.dataset.state = "working";
   last = null;
   window.kakolinkResult = null;
   progress = { done: 0, total: file.size };
+  $("progress").setAttribute("max", String(Math.max(1, file.size)));
   $("progress").setAttribute("value", "0");
   $("links").replaceChildren();
   $("odd").querySelector("tbody").replaceChildren();
   $("odd").hidden = true;
   $("save").hidden = true;
   $("copy").hidden = true;
-  $("error").hidden = true;
   $("links-note").hidden = true;
   $("odd-note").hidden = true;
   if (saveUrl) URL.revokeObjectURL(saveUrl);
   saveUrl = null;
   records = null;
   showStatus();
-  if (messages === null) {
-    pending = file;
-  } else {
-    worker.postMessage({ file: file });
+  reveal($("result-heading"));
+  // A run under way is dropped for this one.
+  run = { id: ++runIds, file: file, ahead: 0, ended: false, wake: null };
+  if (worker === null && !startWorker()) {
+    run = null;
+    document.body.dataset.state = "done";
+    document.body.dataset.runs = String(++runs);
+    return;
+  }
+  if (ready) begin(run);
+}
+
+// Hands the run's input to the worker, reading ahead of the conversion.
+async function begin(current) {
+  worker.postMessage({ type: "begin", run: current.id });
+  const reader = current.file.stream().getReader();
+  const post = (message, transfer) => {
+    if (run !== current) return;
+    current.ended = message.type === "end";
+    worker.postMessage(message, transfer || []);
+    expectAnswer();
+  };
+  for (;;) {
+    while (run === current && current.ahead >= kReadAhead) {
+      await new Promise((wake) => { current.wake = wake; });
+    }
+    if (run !== current) {
+      reader.cancel().catch(() => {});
+      return;
+    }
+    let chunk;
+    try {
+      chunk = await reader.read();
+    } catch (error) {
+      // A file that cannot be read, or no longer: what was read converts.
+      post({ type: "end", run: current.id, failed: true });
+      return;
+    }
+    if (chunk.done) {
+      post({ type: "end", run: current.id, failed: false });
+      return;
+    }
+    let data = chunk.value;
+    if (data.byteLength === 0) continue;
+    if (data.byteOffset !== 0 || data.byteLength !== data.buffer.byteLength) data = data.slice();
+    current.ahead += data.byteLength;
+    post({ type: "chunk", run: current.id, bytes: data.buffer }, [data.buffer]);
   }
 }
 
-function replaceWorker() {
-  worker.terminate();
-  messages = null;
-  startWorker();
-}
-
-async function onWorkerMessage(message) {
+function onWorkerMessage(message) {
+  answered();
   if (message.type === "ready") {
     messages = message.messages;
-    if (pending) {
-      worker.postMessage({ file: pending });
-      pending = null;
-    }
-  } else if (message.type === "progress") {
-    progress = { done: message.done, total: message.total };
-    $("progress").setAttribute("max", String(Math.max(1, message.total)));
-    $("progress").setAttribute("value", String(message.done));
-    showStatus();
+    ready = true;
+    if (run !== null) begin(run);
+  } else if (message.type === "broken") {
+    giveUp(message.error);
+  } else if (run === null || message.run !== run.id) {
+    // What is left of a run that was dropped for another.
+  } else if (message.type === "took") {
+    run.ahead -= message.bytes;
+    answered();
+    if (run.wake) run.wake();
+    run.wake = null;
+    showProgress(progress.done + message.bytes);
   } else if (message.type === "done" || message.type === "failed") {
-    await finish(message);
+    finish(message);
   }
+}
+
+// The progress, shown at most once a frame.
+function showProgress(done) {
+  progress.done = done;
+  if (progressShown) return;
+  progressShown = true;
+  requestAnimationFrame(() => {
+    progressShown = false;
+    if (document.body.dataset.state !== "working") return;
+    $("progress").setAttribute("value", String(progress.done));
+    showStatus();
+  });
 }
 
 async function finish(message) {
+  const finished = run;
+  run = null;
+  clearTimeout(waiting);
+  waiting = null;
   last = {
     counts: message.counts || null,
     oddLines: message.oddLines || [],
-    readFailed: Boolean(message.counts && message.counts.readFailed),
+    readFailed: message.counts && message.counts.readFailed ? messages.readFailed : "",
     error: message.type === "failed" ? message.error : "",
   };
+  // The input is over, at its end or before it (a Ctrl-Z, say).
+  progress.done = progress.total;
+  $("progress").setAttribute("value", String(Math.max(1, progress.total)));
   if (message.records) {
     records = message.records;
     saveUrl = URL.createObjectURL(records);
     $("save").href = saveUrl;
     $("save").hidden = false;
-    $("copy").hidden = message.records.size === 0;
+    $("copy").hidden = message.records.size === 0 || !navigator.clipboard;
     await showLinks(message.records);
   }
+  // A newer run began while the links were read back: it shows its own.
+  if (run !== null && run !== finished) return;
   showOddLines();
   // What the run gave, for whoever drives the page (its tests): the counts,
   // the odd lines and where the records are.
@@ -224,6 +371,7 @@ async function finish(message) {
   document.body.dataset.state = "done";
   document.body.dataset.runs = String(++runs);
   showStatus();
+  reveal($("result-heading"));
 }
 
 async function showLinks(records) {
@@ -275,45 +423,51 @@ function showOddLines() {
 }
 
 function exampleFile() {
-  const hex = $("example-bytes").textContent.trim();
-  const bytes = new Uint8Array(hex.length / 2);
-  for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
-  return new File([bytes], "uho.txt", { type: "text/plain" });
+  return new File([hexBytes("example-bytes")], "uho.txt", { type: "text/plain" });
 }
 
-async function copyAll() {
-  await navigator.clipboard.writeText(await records.text());
-  const copy = $("copy");
-  copy.textContent = texts().copied;
-  setTimeout(() => { copy.textContent = texts().copy; }, 2000);
-}
-
-function take(file) {
-  // A run in progress is dropped for the new one.
-  if (worker && document.body.dataset.state === "working") replaceWorker();
-  convert(file);
+// Writes every address to the clipboard. The write is asked for at once,
+// within the click: a browser that needs the user's gesture for it (Safari)
+// refuses a write that waits for the records first.
+function copyAll() {
+  if (typeof ClipboardItem === "function" && navigator.clipboard.write) {
+    return navigator.clipboard.write([new ClipboardItem({ "text/plain": records })]);
+  }
+  return records.text().then((text) => navigator.clipboard.writeText(text));
 }
 
 $("language").addEventListener("click", () => {
   language = language === "ja" ? "en" : "ja";
   applyLanguage();
-  if (last) showOddLines();
 });
-$("example").addEventListener("click", async () => {
+$("example").addEventListener("click", () => {
   const file = exampleFile();
-  $("paste").value = await file.text();
-  take(file);
+  $("paste").value = new TextDecoder().decode(hexBytes("example-bytes"));
+  convert(file);
 });
 $("file").addEventListener("change", () => {
-  if ($("file").files.length > 0) take($("file").files[0]);
+  if ($("file").files.length > 0) convert($("file").files[0]);
 });
 $("convert-paste").addEventListener("click", () => {
-  take(new File([new TextEncoder().encode($("paste").value)], "uho.txt", { type: "text/plain" }));
+  convert(new File([new TextEncoder().encode($("paste").value)], "uho.txt", { type: "text/plain" }));
+});
+$("retry").addEventListener("click", () => {
+  if (lastFile) {
+    convert(lastFile);
+  } else if (worker === null && startWorker()) {
+    last = null;
+    showStatus();
+  }
 });
 $("copy").addEventListener("click", () => {
-  copyAll().catch((error) => {
+  copyAll().then(() => {
+    const copy = $("copy");
+    copy.textContent = texts().copied;
+    setTimeout(() => { copy.textContent = texts().copy; }, 2000);
+  }, (error) => {
     $("error").textContent = String(error);
-    $("error").hidden = false;
+    $("failure").hidden = false;
+    $("retry").hidden = true;
   });
 });
 // A file dropped beside the drop zone is not opened in place of the page.
@@ -329,7 +483,7 @@ drop.addEventListener("drop", (event) => {
   event.preventDefault();
   event.stopPropagation();
   drop.classList.remove("over");
-  if (event.dataTransfer.files.length > 0) take(event.dataTransfer.files[0]);
+  if (event.dataTransfer.files.length > 0) convert(event.dataTransfer.files[0]);
 });
 
 document.body.dataset.state = "idle";

@@ -34,7 +34,15 @@ bool writeToPage(void* /*sink*/, const char* data, std::size_t length) {
 // The blocks are large, so they live outside the stack.
 kakolink::TextInput gInput;
 kakolink::TextOutput gRecords;
-KakolinkCounts gCounts;
+// What the run found so far.
+struct Counts {
+  std::size_t records;
+  std::size_t oddLines;
+  std::size_t blankLines;
+  std::size_t lines;  // lines begun: the number of the line a piece is in
+};
+
+Counts gCounts;
 bool gLineBegun;
 
 const kakolink::ConsoleMessage* messageOf(int which) {
@@ -52,19 +60,19 @@ bool mayRunDry() {
 }  // namespace
 
 void kakolinkBegin() {
-  gCounts = KakolinkCounts{0, 0, 0, 0, 0};
+  gCounts = Counts{0, 0, 0, 0};
   gSupply = Supply{0, false, false};
   gLineBegun = false;
   initTextInput(&gInput, readFromPage, nullptr);
   initTextOutput(&gRecords, writeToPage, nullptr);
 }
 
-const KakolinkCounts* kakolinkGo(std::size_t available, int fileDone, int readFailed) {
+void kakolinkGo(std::size_t available, int fileDone, int readFailed) {
   using kakolink::LineOutcome;
   gSupply = Supply{available, fileDone != 0, readFailed != 0};
   kakolink::Piece piece;
   for (;;) {
-    if (mayRunDry()) return nullptr;
+    if (mayRunDry()) return;
     if (!readPiece(&gInput, &piece)) break;
     if (!gLineBegun) ++gCounts.lines;
     // A piece that ends in LF ends its line; a longer line goes on.
@@ -87,8 +95,8 @@ const KakolinkCounts* kakolinkGo(std::size_t available, int fileDone, int readFa
   }
   // The input is over: its end, a Ctrl-Z or a read error.
   flushText(&gRecords);
-  gCounts.readFailed = gInput.failed ? 1 : 0;
-  return &gCounts;
+  kakolinkTakeCounts(gCounts.records, gCounts.oddLines, gCounts.blankLines,
+                     gInput.failed ? 1 : 0);
 }
 
 const char* kakolinkMessage(int which) { return messageOf(which)->utf8.data; }

@@ -18,23 +18,22 @@ void kakolinkTakeRecords(const char* data, std::size_t length);
 // its bytes (a line of more than 127 bytes gives several pieces).
 void kakolinkTakeOddLine(std::size_t line, const char* data, std::size_t length);
 
-// What a run found.
-struct KakolinkCounts {
-  std::size_t records;
-  std::size_t oddLines;    // pieces that warned, as the program's console counts them
-  std::size_t blankLines;  // blank pieces, passed over without a word
-  std::size_t lines;       // lines begun
-  int readFailed;          // 1 when reading stopped at an error
-};
+// Takes what a run found, once it is over and its records are all taken:
+// the records, the pieces that warned (as the program's console counts
+// them), the blank pieces passed over without a word, and 1 when reading
+// stopped at an error.
+void kakolinkTakeCounts(std::size_t records, std::size_t oddLines, std::size_t blankLines,
+                        int readFailed);
 
 // Starts a run.
 void kakolinkBegin();
 
 // Converts what `available` more bytes of the file allow, as the program
 // does uho.txt. `fileDone` says that no byte follows them (the end of the
-// file, or with `readFailed`, a read error). Returns the counts once the
-// run is over, records flushed; null when it needs more bytes.
-const KakolinkCounts* kakolinkGo(std::size_t available, int fileDone, int readFailed);
+// file, or with `readFailed`, a read error). Once the input is over (its
+// end, a Ctrl-Z or a read error), the records are flushed and the counts
+// given; until then it returns when it needs more bytes.
+void kakolinkGo(std::size_t available, int fileDone, int readFailed);
 
 // The program's console messages in UTF-8, without line breaks: 0 the odd
 // key, 1 the failed read. Their lengths through kakolinkMessageLength.

@@ -1,28 +1,42 @@
-// The page's worker: runs the conversion, the WebAssembly that follows this
-// script in the same worker, on one file at a time, and sends the page the
-// records, the odd lines and the counts. The file is read in chunks, each
-// while the one before is converted, so the page never waits and memory
-// holds no more than two chunks of input; the records are kept in Blobs,
-// which the browser may keep on disk.
+// The page's worker: runs the conversion, the WebAssembly whose JavaScript
+// follows this script in the same worker, on one input at a time, and sends
+// the page the records, the odd lines and the counts.
+//
+// What the page sends, in order:
+//   { type: "engine", bytes }       the WebAssembly of the form it picked, once
+//   { type: "begin", run }          a new input; any run before it is dropped
+//   { type: "chunk", run, bytes }   the input's next bytes, an ArrayBuffer
+//   { type: "end", run, failed }    no byte follows; `failed`: a read error
+// What it answers, each with the run it belongs to:
+//   { type: "ready", messages }     the engine is up; the program's texts
+//   { type: "broken", error }       the engine could not start, or stopped
+//   { type: "took", run, bytes }    a chunk is handed to the conversion
+//   { type: "done", run, counts, records, oddLines }
+//   { type: "failed", run, error, records, oddLines }
+// The page reads the input, a chunk ahead of the conversion, and waits for
+// "took" before it reads further ahead: memory holds a few chunks of input,
+// and the records in Blobs, which the browser may keep on disk.
 "use strict";
 
 // Odd lines kept to show; all are counted.
 const kMaxOddLines = 2000;
-// Bytes of the file read at once. The next chunk is read while the
-// conversion goes through this one.
-const kReadChunk = 2 * 1024 * 1024;
 // Bytes of records gathered before they are copied into a Blob.
 const kRecordsPerBlob = 4 * 1024 * 1024;
 
 // One buffer for the records, used again for each Blob: the Blob takes a
 // copy, and nothing is left for the garbage collector.
 const staging = new Uint8Array(kRecordsPerBlob);
-let chunks = [];  // the bytes read and not yet handed on, in order
+let chunks = [];  // the bytes given and not yet handed to the conversion, in order
+let held = 0;  // their count
 let stagingUsed = 0;
 let blobs = [];
 let oddLines = [];
+let current = null;  // the run under way; null between runs
+let engineBytes = null;  // the WebAssembly, once the page has sent it
+let engineWaiting = null;  // the engine's imports and its callback, until then
 
 function workerTakeBytes(buffer, count) {
+  held -= count;
   while (count > 0) {
     const part = chunks[0].subarray(0, Math.min(count, chunks[0].length));
     HEAPU8.set(part, buffer);
@@ -45,6 +59,11 @@ function workerTakeOddLine(line, data, length) {
   }
 }
 
+function workerTakeCounts(records, oddLineCount, blankLines, readFailed) {
+  finishRun({ type: "done", counts: { records: records, oddLines: oddLineCount,
+                                      blankLines: blankLines, readFailed: readFailed !== 0 } });
+}
+
 function foldRecords() {
   if (stagingUsed > 0) blobs.push(new Blob([staging.subarray(0, stagingUsed)]));
   stagingUsed = 0;
@@ -54,58 +73,65 @@ function text(pointer, length) {
   return new TextDecoder().decode(HEAPU8.subarray(pointer, pointer + length));
 }
 
-function held() {
-  let bytes = 0;
-  for (const part of chunks) bytes += part.length;
-  return bytes;
-}
-
-async function convert(file) {
+function reset() {
   chunks = [];
+  held = 0;
   stagingUsed = 0;
   blobs = [];
   oddLines = [];
-  Module._kakolinkBegin();
-  postMessage({ type: "progress", done: 0, total: file.size });
-  const readAt = (at) => file.slice(at, Math.min(file.size, at + kReadChunk)).arrayBuffer();
-  let offset = 0;
-  let next = file.size > 0 ? readAt(0) : null;
-  let at = 0;
-  for (;;) {
-    let failed = false;
-    if (next !== null) {
-      try {
-        const bytes = new Uint8Array(await next);
-        offset += bytes.length;
-        if (bytes.length > 0) chunks.push(bytes);
-        // An empty read before the end: the file shrank since it was chosen.
-        failed = bytes.length === 0;
-      } catch (error) {
-        failed = true;
-      }
-      next = !failed && offset < file.size ? readAt(offset) : null;
-      postMessage({ type: "progress", done: offset, total: file.size });
-    }
-    const done = failed || offset >= file.size;
-    at = Module._kakolinkGo(held(), done ? 1 : 0, failed ? 1 : 0);
-    if (at !== 0) break;
+}
+
+// Ends the run with `message`, the records and odd lines so far with it.
+function finishRun(message) {
+  let records = null;
+  try {
+    foldRecords();
+    records = new Blob(blobs, { type: "text/plain" });
+  } catch (ignored) {
+    // Past the browser's limits: the message still goes.
   }
-  at >>= 2;
-  const counts = {
-    records: HEAPU32[at],
-    oddLines: HEAPU32[at + 1],
-    blankLines: HEAPU32[at + 2],
-    lines: HEAPU32[at + 3],
-    readFailed: HEAP32[at + 4] !== 0,
-  };
-  foldRecords();
-  const records = new Blob(blobs, { type: "text/plain" });
-  blobs = [];
-  chunks = [];
-  postMessage({ type: "done", counts: counts, records: records, oddLines: oddLines });
+  message.run = current;
+  message.records = records;
+  message.oddLines = oddLines;
+  current = null;
+  reset();
+  postMessage(message);
+}
+
+// Converts what is held; the run ends (through workerTakeCounts) once the
+// input is over.
+function go(fileDone, readFailed) {
+  Module._kakolinkGo(held, fileDone ? 1 : 0, readFailed ? 1 : 0);
+}
+
+function take(message) {
+  if (message.type === "begin") {
+    reset();
+    current = message.run;
+    Module._kakolinkBegin();
+    return;
+  }
+  // What is left of a run that is over, or was dropped for another.
+  if (message.run !== current) return;
+  if (message.type === "chunk") {
+    const bytes = new Uint8Array(message.bytes);
+    chunks.push(bytes);
+    held += bytes.length;
+    go(false, false);
+    // A Ctrl-Z ends the input before the file's end: the run is over.
+    if (current !== null) postMessage({ type: "took", run: current, bytes: bytes.length });
+  } else if (message.type === "end") {
+    go(true, message.failed);
+  }
 }
 
 var Module = {
+  // The page hands over the WebAssembly; nothing is fetched.
+  instantiateWasm: function (imports, receive) {
+    engineWaiting = { imports: imports, receive: receive };
+    startEngine();
+    return {};
+  },
   onRuntimeInitialized: function () {
     postMessage({
       type: "ready",
@@ -115,21 +141,36 @@ var Module = {
       },
     });
   },
+  onAbort: function (reason) {
+    failEngine(reason);
+  },
 };
 
+function startEngine() {
+  if (engineBytes === null || engineWaiting === null) return;
+  const { imports, receive } = engineWaiting;
+  engineWaiting = null;
+  WebAssembly.instantiate(engineBytes, imports).then(
+    (result) => receive(result.instance), (error) => failEngine(error));
+}
+
+function failEngine(error) {
+  postMessage({ type: "broken", error: String(error && error.message ? error.message : error) });
+}
+
 onmessage = function (event) {
-  convert(event.data.file).catch((error) => {
-    // Past the browser's limits, say: what was converted is still handed on.
-    let records = null;
-    try {
-      foldRecords();
-      records = new Blob(blobs, { type: "text/plain" });
-    } catch (ignored) {
-      records = null;
+  const message = event.data;
+  if (message.type === "engine") {
+    engineBytes = message.bytes;
+    startEngine();
+    return;
+  }
+  try {
+    take(message);
+  } catch (error) {
+    // Memory ran out, say: what was converted is still handed on.
+    if (current !== null) {
+      finishRun({ type: "failed", error: String(error && error.message ? error.message : error) });
     }
-    blobs = [];
-    chunks = [];
-    postMessage({ type: "failed", records: records, oddLines: oddLines,
-                  error: String(error && error.message ? error.message : error) });
-  });
+  }
 };
