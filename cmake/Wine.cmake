@@ -4,7 +4,8 @@ find_program(WINE wine REQUIRED)
 find_program(WINESERVER wineserver REQUIRED)
 set(KAKOLINK_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix)
 # Wine starts with address-space randomization off (wine-run.sh.in says
-# why), where the system lets a process turn it off.
+# why): the wrapper starts itself under setarch -R, where the system lets a
+# process turn it off, and refuses to start Wine at a randomized layout.
 find_program(SETARCH setarch)
 set(KAKOLINK_WINE_FIXED_LAYOUT "")
 if(SETARCH)
@@ -15,8 +16,8 @@ if(SETARCH)
   endif()
 endif()
 if(NOT KAKOLINK_WINE_FIXED_LAYOUT)
-  message(STATUS "setarch -R is not allowed here: about one Wine start in "
-                 "2,500 may fail before the program runs")
+  message(STATUS "setarch -R is not allowed here: Wine runs stop at once "
+                 "unless the kernel randomizes no addresses")
 endif()
 configure_file(cmake/wine-run.sh.in ${PROJECT_BINARY_DIR}/wine-run.sh @ONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ

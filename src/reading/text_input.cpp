@@ -31,8 +31,8 @@ void refill(TextInput* input) {
 }
 
 // The 64 marks of bytes [at, at + 64) of the block, bit i for byte at + i,
-// from the two words of the index that hold them.
-std::uint64_t windowAt(const std::uint64_t* marks, std::size_t at) {
+// from the kWordsPerWindow words of the index that hold them.
+constexpr std::uint64_t windowAt(const std::uint64_t* marks, std::size_t at) {
   const std::uint64_t* const words = marks + at / kBytesPerMarkWord;
   const std::size_t shift = at % kBytesPerMarkWord;
   // The second word is shifted in two steps, so that no shift is by 64.
@@ -47,10 +47,17 @@ struct Stops {
 // Past every byte a piece's stops are looked for in.
 constexpr std::size_t kNoStop = kPieceLookahead;
 
+// Bytes of the `available` from a piece's start that its stops are looked
+// for in: the longest piece, and the byte after it, which shows whether its
+// last CR is dropped and what comes after a full piece.
+constexpr std::size_t lookahead(std::size_t available) {
+  return available < kPieceLookahead ? available : kPieceLookahead;
+}
+
 // The first LF of the `limit` bytes (at most kPieceLookahead) from
 // block[at], and the first NUL before it, read from the index's stop marks
 // 64 at a time.
-Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
+constexpr Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
   Stops found{kNoStop, kNoStop};
   for (std::size_t base = 0; base < limit; base += kBytesPerMarkWord) {
     std::uint64_t stops = windowAt(input->stop, at + base);
@@ -75,10 +82,7 @@ Stops stopsFrom(const TextInput* input, std::size_t at, std::size_t limit) {
 std::size_t splitPiece(TextInput* input, Piece* piece) {
   char* const data = input->block + input->begin;
   const std::size_t available = input->end - input->begin;
-  // One byte past the longest piece shows whether its last CR is dropped,
-  // and what comes after a full piece.
-  const Stops stops =
-      stopsFrom(input, input->begin, available < kPieceLookahead ? available : kPieceLookahead);
+  const Stops stops = stopsFrom(input, input->begin, lookahead(available));
   std::size_t length = 0;
   std::size_t taken = 0;
   bool beforeDigit = false;
@@ -116,6 +120,23 @@ std::size_t splitPiece(TextInput* input, Piece* piece) {
                  beforeDigit && beforeNul == length};
   return taken;
 }
+
+// The reader's windows, taken by the compiler from every byte a piece can
+// start at near the end of a full block: from each, the windows of its
+// lookahead and of its first 64 '/' marks, as splitPiece takes them. No
+// stop is marked, so every window of a lookahead is read. A window that
+// reaches past the index's last word does not compile.
+constexpr bool windowsStayInIndex() {
+  const TextInput input{};
+  for (std::size_t at = kInputFill - kPieceLookahead - kBytesPerMarkWord; at < kInputFill; ++at) {
+    const Stops stops = stopsFrom(&input, at, lookahead(kInputFill - at));
+    if (stops.lf != kNoStop || stops.nul != kNoStop || windowAt(input.slash, at) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(windowsStayInIndex(), "the reader's windows stay inside the block's index");
 
 }  // namespace
 

@@ -29,13 +29,21 @@ inline constexpr std::size_t kPieceLookahead = kMaxPieceLength + 1;
 // lookahead, and a block of the file.
 inline constexpr std::size_t kInputFill = kPieceLookahead + kFileBlockSize;
 
-// Words of the block's index: a bit for every byte that reads fill, and the
-// words that windows of 64 marks from the lookahead's bytes reach past it.
+// The reader takes the block's marks in windows: the 64 marks from any
+// byte, read from the word of the index that holds that byte's mark and
+// the word after it. A piece's lookahead takes two windows.
+inline constexpr std::size_t kWordsPerWindow = 2;
 inline constexpr std::size_t kWindowsPerLookahead = 2;
 static_assert(kPieceLookahead <= kWindowsPerLookahead * kBytesPerMarkWord,
               "the lookahead's marks are read in two windows");
+
+// Words of the block's index: a bit for every byte that reads fill, and the
+// word after them that a window from the last of those bytes reaches into.
+// No window starts at a byte not read, as a piece's lookahead stops where
+// the bytes read do; text_input.cpp holds the reader's windows to this
+// length when it compiles.
 static_assert(kInputFill % kBytesPerMarkWord == 0, "the index covers whole words");
-inline constexpr std::size_t kIndexWords = kInputFill / kBytesPerMarkWord + kWindowsPerLookahead;
+inline constexpr std::size_t kIndexWords = kInputFill / kBytesPerMarkWord + kWordsPerWindow - 1;
 
 struct TextInput {
   ReadFunction read;
