@@ -36,9 +36,9 @@ const kTexts = {
     message: "メッセージ",
     privacy: "kakolink はアドレスを作るだけで、何も取りに行きません。このページはオフラインで動きます。",
     working: (done, total) => `変換中… ${bytes(done)} / ${bytes(total)}`,
-    summary: (c) => `完了: アドレス ${c.records.toLocaleString()} 件、変換できなかった行 ${c.oddLines.toLocaleString()} 件、空行 ${c.blankLines.toLocaleString()} 件。`,
-    linksNote: (shown, all) => `最初の ${shown.toLocaleString()} 件を表示しています（全 ${all.toLocaleString()} 件は保存したファイルにあります）。`,
-    oddNote: (shown, all) => `最初の ${shown.toLocaleString()} 件を表示しています（全 ${all.toLocaleString()} 件）。`,
+    summary: (c) => `完了: アドレス ${number(c.records)} 件、変換できなかった行 ${number(c.oddLines)} 件、空行 ${number(c.blankLines)} 件。`,
+    linksNote: (shown, all) => `最初の ${number(shown)} 件を表示しています（全 ${number(all)} 件は保存したファイルにあります）。`,
+    oddNote: (shown, all) => `最初の ${number(shown)} 件を表示しています（全 ${number(all)} 件）。`,
     readFailed: (m) => `${m} 読み込めたところまでの結果は残っています。`,
     failed: (e) => `変換を続けられませんでした（${e}）。変換できたところまでの結果は残っています。`,
     noWorker: "このブラウザーではバックグラウンドの処理を始められません。",
@@ -71,8 +71,8 @@ const kTexts = {
     privacy: "kakolink only composes addresses and fetches nothing. This page works offline.",
     working: (done, total) => `Converting… ${bytes(done)} of ${bytes(total)}`,
     summary: (c) => `Done: ${count(c.records, "address", "addresses")}, ${count(c.oddLines, "odd line", "odd lines")}, ${count(c.blankLines, "blank line", "blank lines")}.`,
-    linksNote: (shown, all) => `The first ${shown.toLocaleString()} are shown; the saved file holds all ${all.toLocaleString()}.`,
-    oddNote: (shown, all) => `The first ${shown.toLocaleString()} of ${all.toLocaleString()} are shown.`,
+    linksNote: (shown, all) => `The first ${number(shown)} are shown; the saved file holds all ${number(all)}.`,
+    oddNote: (shown, all) => `The first ${number(shown)} of ${number(all)} are shown.`,
     readFailed: (m) => `${m} (the file could not be read to its end; what was read is converted below).`,
     failed: (e) => `The conversion could not go on (${e}); what was converted is kept below.`,
     noWorker: "This browser cannot start the background work.",
@@ -103,8 +103,13 @@ let progressShown = false;  // a frame is asked for to show the progress
 let runs = 0;
 let started = 0;  // when the input of this run was given, in milliseconds
 
+// A number as the page's language writes it, whatever the browser's own.
+function number(n) {
+  return n.toLocaleString(language);
+}
+
 function count(n, one, many) {
-  return `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
+  return `${number(n)} ${n === 1 ? one : many}`;
 }
 
 function bytes(count) {
@@ -155,12 +160,12 @@ function showNotes() {
   $("odd-note").textContent = texts().oddNote(last.oddLines.length, last.counts.oddLines);
 }
 
-// Brings `element` into view where it is off screen: on a phone the
-// result lies below the input.
-function reveal(element) {
-  const box = element.getBoundingClientRect();
+// Brings the status into view where it is off screen, with the result's
+// heading at the top: on a phone the result lies below the input.
+function revealResult() {
+  const box = $("status").getBoundingClientRect();
   if (box.top < 0 || box.bottom > window.innerHeight) {
-    element.scrollIntoView({ block: "start", behavior: "smooth" });
+    $("result-heading").scrollIntoView({ block: "start" });
   }
 }
 
@@ -255,7 +260,7 @@ function convert(file) {
   saveUrl = null;
   records = null;
   showStatus();
-  reveal($("result-heading"));
+  revealResult();
   // A run under way is dropped for this one.
   run = { id: ++runIds, file: file, ahead: 0, ended: false, wake: null };
   if (worker === null && !startWorker()) {
@@ -371,7 +376,7 @@ async function finish(message) {
   document.body.dataset.state = "done";
   document.body.dataset.runs = String(++runs);
   showStatus();
-  reveal($("result-heading"));
+  revealResult();
 }
 
 async function showLinks(records) {
@@ -408,7 +413,7 @@ function showOddLines() {
   for (const odd of last.oddLines) {
     const row = document.createElement("tr");
     const number = document.createElement("td");
-    number.textContent = odd.line.toLocaleString();
+    number.textContent = odd.line.toLocaleString(language);
     const text = document.createElement("td");
     text.className = "text";
     text.textContent = lineText(odd.bytes).replace(/\n$/, "");

@@ -27,11 +27,17 @@ const browser = await puppeteer.launch({
     "browser.download.useDownloadDir": true,
     "browser.download.always_ask_before_handling_new_types": false,
     "browser.helperApps.neverAsk.saveToDisk": "text/plain,application/octet-stream",
+    // No downloads panel, which would take the focus from the page.
+    "browser.download.alwaysOpenPanel": false,
+    // Focus as in a window in front, though no window is shown.
+    "focusmanager.testmode": true,
     "intl.accept_languages": "en-US",
     "intl.locale.requested": "en-US",
   },
 });
-const page = (await browser.pages())[0] || (await browser.newPage());
+// A page of its own: the first one never has the focus, so that the
+// keyboard's focus would never show.
+const page = await browser.newPage();
 page.setDefaultTimeout(0);
 let errors = [];
 page.on("console", (message) => {
@@ -43,6 +49,8 @@ const ops = {
   ready: async () => null,
   get: async ({ url }) => {
     await page.goto(url);
+    // The page has the focus, as a page a user opened has.
+    await page.bringToFront();
     return null;
   },
   // A function body with `arguments`, as WebDriver runs one.

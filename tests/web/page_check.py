@@ -1,10 +1,13 @@
 #!/usr/bin/python3
-"""The page in headless Chromium, driven by Selenium (Debian's
-python3-selenium and chromium-driver): one case for each way in and out,
-then the model check through the page's file input, each case against the
-model of tests/e2e/model_check.py and against the native program.
+"""The page in a real browser engine (browsers.py): a case for each way in
+and out, the first view, the faults a browser can meet, and the model check
+through the page's file input and its Save link, each result against the
+model of tests/e2e/model_check.py and the native program.
 
-usage: page_check.py PAGE NATIVE_PROGRAM [--cases N] [--seed S]
+usage: page_check.py --browser ENGINE PAGE NATIVE_PROGRAM [--cases N] [--seed S]
+       [--modules DIR] [--only CASE,...]
+  ENGINE: chromium, chromium-nosimd (the portable form), firefox or webkit
+  DIR: where npm put axe-core and puppeteer-core (tests/web/package.json)
 environment: KAKOLINK_ARCHIVE_HOST, KAKOLINK_BOARD_DOMAIN (the values both
 were built with).
 """
@@ -13,85 +16,29 @@ import base64
 import hashlib
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, HERE)
+import browsers  # noqa: E402
 import model_check  # noqa: E402
 
-from selenium import webdriver  # noqa: E402
-from selenium.webdriver.chrome.service import Service  # noqa: E402
+# The program's console texts, in the order of the file.
+with open(os.path.join(ROOT, "tests", "unit", "messages.txt"), encoding="utf-8") as _f:
+    MESSAGES = _f.read().splitlines()
+ODD = MESSAGES[2]
+READ_FAILED = MESSAGES[4]
+ADDRESS = "https://srv.bbs.example/test/read.cgi/brd/%d/"
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-ODD = "スレッドキーが変ですので、確認して下さい"
-READ_FAILED = "uho.txtの読み込みに失敗したんです＞＜"
-
-
-def browser(profile):
-    options = webdriver.ChromeOptions()
-    # As root, without the sandbox; no connection is tried at start.
-    for flag in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                 "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--lang=en-US", "--window-size=900,1500",
-                 "--user-data-dir=" + profile]:
-        options.add_argument(flag)
-    options.binary_location = "/usr/bin/chromium"
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-
-
-class Page:
-    def __init__(self, driver, url):
-        self.driver = driver
-        self.driver.get(url)
-        self.runs = 0
-
-    def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def wait_done(self, seconds=120, digest=False):
-        """The result of the next run: counts, odd lines (line, bytes),
-        records bytes (with `digest`, their SHA-256 instead) and error."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if self.js("return document.body.dataset.runs || '0'") == str(self.runs + 1):
-                self.runs += 1
-                return self.result(digest)
-            time.sleep(0.02)
-        raise AssertionError("the page did not finish within %d s" % seconds)
-
-    def result(self, digest):
-        got = self.driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            const r = window.kakolinkResult;
-            const toBase64 = (bytes) => {
-              let text = "";
-              for (let i = 0; i < bytes.length; i += 0x8000) {
-                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-              }
-              return btoa(text);
-            };
-            const digest = arguments[0];
-            const records = r.records ? r.records.arrayBuffer() : Promise.resolve(new ArrayBuffer(0));
-            records.then(async (buffer) => done({
-              counts: r.counts, error: r.error,
-              records: digest
-                ? Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", buffer)),
-                             (b) => b.toString(16).padStart(2, "0")).join("")
-                : toBase64(new Uint8Array(buffer)),
-              odd: r.oddLines.map((o) => [o.line, toBase64(o.bytes)]),
-            }));""", digest)
-        if not digest:
-            got["records"] = base64.b64decode(got["records"])
-        got["odd"] = [(line, base64.b64decode(text)) for line, text in got["odd"]]
-        return got
-
-    def choose(self, path):
-        # Emptied first, so that the same file chosen again is a change.
-        self.js("document.getElementById('file').value = ''")
-        self.driver.find_element("id", "file").send_keys(path)
+options = None  # the command line, for the test cases
 
 
 def odd_pieces(raw):
@@ -106,183 +53,561 @@ def odd_pieces(raw):
     return found
 
 
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, detail=""):
-        if ok:
-            self.passed += 1
-        else:
-            self.failed += 1
-            print("FAIL: %s %s" % (name, detail))
-
-
-def native_run(program, folder, raw):
+def native_run(folder, raw):
     """The program's records for `raw`, run as the model check runs it."""
-    return model_check.run([program], folder, raw, [])[1]
+    return model_check.run([options.program], folder, raw, [])[1]
 
 
-def cases(page, program, work, checks):
-    """One case for each way in and out of the page."""
-    d = page.driver
-    with open(os.path.join(ROOT, "examples", "uho.txt"), "rb") as f:
-        want_records = native_run(program, work, f.read())
+class Page:
+    """The page in one browser, and what its runs give."""
 
-    # The example: a result before anything is read.
-    d.find_element("id", "example").click()
-    got = page.wait_done()
-    checks.check("example: records as the program writes them", got["records"] == want_records)
-    checks.check("example: the odd line, by its number", [n for n, _ in got["odd"]] == [4],
-                 repr(got["odd"]))
-    checks.check("example: links shown",
-                 len(d.find_elements("css selector", "#links a")) == want_records.count(b"\r\n"))
-    checks.check("example: the program's own message",
-                 ODD in d.find_element("id", "odd").text)
-    first = d.find_element("css selector", "#links a")
-    checks.check("example: links open in a new tab",
-                 first.get_attribute("target") == "_blank" and
-                 first.get_attribute("href") == want_records.split(b"\r\n")[0].decode())
-    d.save_screenshot(os.path.join(work, "page.png"))
+    def __init__(self, browser, url):
+        self.browser = browser
+        self.url = url
+        self.load()
 
-    # Paste: the text as its UTF-8 bytes, a long Japanese line cut into
-    # pieces as the program cuts it.
-    pasted = "メモ" * 30 + "\nhttps://srv.bbs.example/test/read.cgi/brd/1234567890/\n"
-    area = d.find_element("id", "paste")
-    area.clear()
-    page.js("arguments[0].value = arguments[1]", area, pasted)
-    d.find_element("id", "convert-paste").click()
-    got = page.wait_done()
-    raw = pasted.encode("utf-8")
-    want = native_run(program, work, raw)
-    checks.check("paste: records", got["records"] == want)
-    checks.check("paste: odd pieces", got["odd"] == odd_pieces(raw), repr(got["odd"]))
+    def load(self, url=None):
+        self.browser.get(url or self.url)
+        self.runs = 0
 
-    # A drop, of a file made by script.
-    page.js("""
-        const bytes = new TextEncoder().encode(arguments[0]);
-        const data = new DataTransfer();
-        data.items.add(new File([bytes], "uho.txt"));
-        document.getElementById("drop").dispatchEvent(
-            new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));""",
-            "http://a.bbs.example/t/r/b/987654321\r\n")
-    got = page.wait_done()
-    checks.check("drop: records", got["records"].count(b"\r\n") == 1 and b"/98/987/" in got["records"])
+    def js(self, script, *args):
+        return self.browser.js(script, *args)
 
-    # The language: by the browser's (English here), and the switch.
-    checks.check("language: the browser's", page.js("return document.documentElement.lang") == "en")
-    d.find_element("id", "language").click()
-    checks.check("language: switched", page.js("return document.documentElement.lang") == "ja" and
-                 d.find_element("id", "example").text == "例で試す")
-    d.find_element("id", "language").click()
+    def wait_done(self, seconds=180):
+        """Waits, in the page, for the next run to end."""
+        self.runs += 1
+        ended = self.js("""
+            const want = String(arguments[0]);
+            return new Promise((resolve) => {
+              const check = () => { if (document.body.dataset.runs === want) resolve(true); };
+              new MutationObserver(check).observe(document.body, { attributes: true });
+              setTimeout(() => resolve(false), arguments[1] * 1000);
+              check();
+            });""", self.runs, seconds)
+        if not ended:
+            raise AssertionError("no run ended within %d s: %r" % (seconds, self.text("status")))
 
-    # The clipboard: every address, as saved.
-    page.js("window.copied = null; navigator.clipboard.writeText = async (text) => { window.copied = text; };")
-    d.find_element("id", "copy").click()
-    deadline = time.monotonic() + 10
-    while page.js("return window.copied") is None and time.monotonic() < deadline:
-        time.sleep(0.02)
-    checks.check("clipboard: every address", (page.js("return window.copied") or "").encode() ==
-                 got["records"])
+    def result(self, digest=False):
+        """The last run's counts, odd lines (line, bytes), error, and the
+        bytes of the Save link's file (with `digest`, their SHA-256)."""
+        got = self.js("""
+            const r = window.kakolinkResult;
+            const toBase64 = (bytes) => {
+              let text = "";
+              for (let i = 0; i < bytes.length; i += 0x8000) {
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+              }
+              return btoa(text);
+            };
+            const records = r.records ? r.records.arrayBuffer() : Promise.resolve(null);
+            return records.then(async (buffer) => ({
+              counts: r.counts, error: r.error,
+              records: buffer === null ? null : arguments[0]
+                ? Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", buffer)),
+                             (b) => b.toString(16).padStart(2, "0")).join("")
+                : toBase64(new Uint8Array(buffer)),
+              odd: r.oddLines.map((o) => [o.line, toBase64(o.bytes)]),
+            }));""", digest)
+        if got["records"] is not None and not digest:
+            got["records"] = base64.b64decode(got["records"])
+        got["odd"] = [(line, base64.b64decode(text)) for line, text in got["odd"]]
+        return got
 
-    # An unreadable file: a folder where a file was expected.
-    folder = os.path.join(work, "folder")
-    os.makedirs(folder, exist_ok=True)
-    page.choose(folder)
-    got = page.wait_done()
-    error = d.find_element("id", "error")
-    checks.check("unreadable file: the message", error.is_displayed() and
-                 (READ_FAILED in error.text or "could not" in error.text), error.text)
-    checks.check("unreadable file: counted as a failed read", got["counts"] is not None and
-                 got["counts"]["readFailed"], repr(got["counts"]))
+    def saved(self):
+        """The file that the Save link saves: downloaded where the browser
+        can be given a folder for it, else read from the Blob it names."""
+        folder = self.browser.download_dir
+        if folder is None:
+            return self.result()["records"]
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+        self.browser.click("save")
+        path = os.path.join(folder, "yaranaika.txt")
+        deadline = time.monotonic() + 60
+        # The browser writes into a file of another name, then renames it.
+        while not os.path.exists(path):
+            if time.monotonic() > deadline:
+                raise AssertionError("no yaranaika.txt downloaded: %r" % os.listdir(folder))
+            time.sleep(0.01)
+        with open(path, "rb") as f:
+            return f.read()
 
-    # A large file: the progress bar moves, and the page answers while the
-    # worker converts.
-    big = os.path.join(work, "big")
-    os.makedirs(big, exist_ok=True)
-    subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_input.py"), "1600000",
-                    os.path.join(big, "uho.txt")], check=True)
-    page.js("""
-        window.progressSeen = [];
-        new MutationObserver(() => window.progressSeen.push(
-            Number(document.getElementById("progress").getAttribute("value")))).observe(
-            document.getElementById("progress"), { attributes: true, attributeFilter: ["value"] });""")
-    page.choose(os.path.join(big, "uho.txt"))
-    # The worker has 100 MB to read: the page answers a click long before.
-    working = page.js("return document.body.dataset.state") == "working"
-    d.find_element("id", "language").click()
-    answered = working and page.js("return document.documentElement.lang") == "ja" and \
-        page.js("return document.body.dataset.state") == "working"
-    got = page.wait_done(digest=True)
-    size = os.path.getsize(os.path.join(big, "uho.txt"))
-    with open(os.path.join(big, "uho.txt"), "rb") as f:
-        want = native_run(program, big, f.read())
-    checks.check("large file: records", got["records"] == hashlib.sha256(want).hexdigest())
-    seen = page.js("return window.progressSeen")
-    checks.check("large file: the progress bar moves",
-                 any(0 < value < size for value in seen) and seen[-1] == size, repr(seen[:20]))
-    checks.check("large file (%d MB): the page answers while converting" % (size // 10**6),
-                 answered)
-    shutil.rmtree(big)
+    def choose(self, path):
+        # Emptied first, so that the same file chosen again is a change.
+        self.js("document.getElementById('file').value = ''")
+        self.browser.choose("file", path)
+
+    def give(self, raw, work, name="uho.txt"):
+        """`raw` through the file input."""
+        path = os.path.join(work, name)
+        with open(path, "wb") as f:
+            f.write(raw)
+        self.choose(path)
+
+    def text(self, id):
+        return self.js("return document.getElementById(arguments[0]).textContent", id)
+
+    def shown(self, id):
+        """Whether the element takes space on the page."""
+        return self.js("return document.getElementById(arguments[0]).getClientRects().length > 0",
+                       id)
 
 
-def model(page, program, work, count, seed, checks):
-    """The model check through the file input."""
-    rng = random.Random(seed)
-    failures = 0
-    for case in range(count):
-        raw = model_check.big_input(rng) if case % 100 == 99 else model_check.generated_input(rng)
-        rng.choice([[], [], ["x"], ["uho.txt", "-h"]])  # the arguments the program is given
-        folder = os.path.join(work, "case%d" % case)
-        os.mkdir(folder)
-        native = native_run(program, folder, raw)
-        _, want, _, _ = model_check.model(raw)
-        page.choose(os.path.join(folder, "uho.txt"))
-        got = page.wait_done()
-        want_odd = odd_pieces(raw)
-        problems = []
-        if got["records"] != want:
-            problems.append("records differ from the model")
-        if got["records"] != native:
-            problems.append("records differ from the program's")
-        if got["counts"]["oddLines"] != len(want_odd):
-            problems.append("%d odd lines, want %d" % (got["counts"]["oddLines"], len(want_odd)))
-        if got["odd"] != want_odd[:len(got["odd"])] or len(got["odd"]) < min(len(want_odd), 2000):
-            problems.append("odd lines differ")
-        if got["error"] or got["counts"]["readFailed"]:
-            problems.append("an error: %r" % got["error"])
-        if problems:
-            failures += 1
-            print("FAIL model case %d (seed %d): %s; input %r" % (case, seed, ", ".join(problems),
-                                                                  raw[:200]))
-        shutil.rmtree(folder)
-    checks.passed += count - failures
-    checks.failed += failures
+class PageTest(unittest.TestCase):
+    """The page's cases, in one browser for the whole class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp()
+        os.makedirs(os.path.join(cls.work, "downloads"))
+        cls.browser = browsers.start(options.browser, os.path.join(cls.work, "profile"),
+                                     os.path.join(cls.work, "downloads"), options.modules)
+        cls.page = Page(cls.browser, "file://" + os.path.abspath(options.page))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(dir=self.work)
+        self.page.load()
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def convert(self, raw):
+        """`raw` through the file input: the result, and the native records."""
+        self.page.give(raw, self.folder)
+        self.page.wait_done()
+        return self.page.result(), native_run(self.folder, raw)
+
+    def test_first_view(self):
+        page = self.page
+        if options.browser == "chromium-nosimd":
+            self.assertEqual(page.js("return document.body.dataset.engine"), "portable")
+        for id in ["save", "copy", "failure", "odd", "links-note", "odd-note"]:
+            with self.subTest(hidden=id):
+                self.assertFalse(page.shown(id), "shown before any run")
+        # Every control by Tab, each with an outline that shows it.
+        controls = page.js("""
+            return Array.from(document.querySelectorAll("button, input, textarea, a[href], label.button"))
+              .filter((e) => e.getClientRects().length > 0 || e.id === "file")
+              .filter((e) => e.tagName !== "LABEL").map((e) => e.id);""")
+        # From the page's heading, as a user who clicked it would.
+        page.js("const h = document.querySelector('h1'); h.tabIndex = -1; h.focus(); "
+                "h.removeAttribute('tabindex');")
+        reached = {}
+        for _ in range(len(controls)):
+            self.browser.press_tab()
+            focus = page.js("""
+                const active = document.activeElement;
+                // The file input is hidden behind its label, which shows its focus.
+                const shown = active.id === "file" ? document.querySelector("label[for=file]") : active;
+                const style = getComputedStyle(shown);
+                return [active.id, style.outlineStyle, parseFloat(style.outlineWidth)];""")
+            if focus[0]:
+                reached[focus[0]] = focus[1] != "none" and focus[2] >= 2
+        for id in controls:
+            with self.subTest(focus=id):
+                self.assertIn(id, reached, "not reached by Tab")
+                self.assertTrue(reached[id], "no visible outline on focus")
+        self.check_targets()
+        self.check_axe()
+        errors = self.browser.errors()
+        if errors is not None:
+            self.assertEqual(errors, [], "console errors on load")
+
+    def check_targets(self):
+        small = self.page.js("""
+            return Array.from(document.querySelectorAll("button, label.button, a.button, #links a"))
+              .filter((e) => e.getClientRects().length > 0)
+              .map((e) => [e.id || e.textContent.slice(0, 30), e.getBoundingClientRect()])
+              .filter(([, box]) => box.width < 44 || box.height < 44)
+              .map(([id, box]) => `${id}: ${box.width}x${box.height}`);""")
+        self.assertEqual(small, [], "touch targets under 44x44 CSS px")
+
+    def check_axe(self):
+        with open(os.path.join(options.modules, "node_modules", "axe-core", "axe.min.js")) as f:
+            axe = f.read()
+        self.page.js(axe + "\nwindow.axe = axe; return true;")
+        violations = self.page.js("""
+            return axe.run(document, { resultTypes: ["violations"] }).then((r) =>
+              r.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`));""")
+        self.assertEqual(violations, [], "axe-core")
+
+    def test_example(self):
+        page = self.page
+        with open(os.path.join(ROOT, "examples", "uho.txt"), "rb") as f:
+            raw = f.read()
+        want = native_run(self.folder, raw)
+        self.browser.click("example")
+        page.wait_done()
+        got = page.result()
+        self.assertEqual(page.saved(), want)
+        self.assertEqual([n for n, _ in got["odd"]], [4])
+        links = page.js("return Array.from(document.querySelectorAll('#links a'), "
+                        "(a) => [a.href, a.target])")
+        self.assertEqual(links, [[line.decode(), "_blank"] for line in want.split(b"\r\n")[:-1]])
+        self.assertIn(ODD, page.text("odd"))
+        self.assertEqual(page.text("status"), "Done: 3 addresses, 1 odd line, 0 blank lines.")
+        self.check_axe()
+        self.browser.screenshot(os.path.join(self.work, "page.png"))
+        if options.screenshot:
+            shutil.copy(os.path.join(self.work, "page.png"), options.screenshot)
+
+    def test_paste(self):
+        # The text as its UTF-8 bytes, a long Japanese line cut into pieces
+        # as the program cuts it.
+        page = self.page
+        pasted = "メモ" * 30 + "\n" + ADDRESS % 1234567890 + "\n"
+        page.js("document.getElementById('paste').value = arguments[0]", pasted)
+        self.browser.click("convert-paste")
+        page.wait_done()
+        got = page.result()
+        raw = pasted.encode("utf-8")
+        self.assertEqual(got["records"], native_run(self.folder, raw))
+        self.assertEqual(got["odd"], odd_pieces(raw))
+
+    def test_drop(self):
+        # A file dropped on the zone converts; a drop or a drag anywhere is
+        # cancelled, so the browser never opens the file in place of the page.
+        page = self.page
+        cancelled = page.js("""
+            const bytes = new TextEncoder().encode(arguments[0]);
+            const data = new DataTransfer();
+            data.items.add(new File([bytes], "uho.txt"));
+            const send = (target, type) => {
+              const event = new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true });
+              target.dispatchEvent(event);
+              return event.defaultPrevented;
+            };
+            const zone = document.getElementById("drop");
+            return [send(document.body, "dragover"), send(document.body, "drop"),
+                    send(zone, "dragover"), send(zone, "drop")];""",
+                            "http://a.bbs.example/t/r/b/987654321\r\n")
+        self.assertEqual(cancelled, [True, True, True, True])
+        page.wait_done()
+        self.assertEqual(page.result()["records"],
+                         native_run(self.folder, b"http://a.bbs.example/t/r/b/987654321\r\n"))
+        self.assertEqual(page.runs, int(page.js("return document.body.dataset.runs")),
+                         "a drop beside the zone converted")
+
+    def test_language(self):
+        page = self.page
+        self.assertEqual(page.js("return document.documentElement.lang"), "en")
+        self.browser.click("language")
+        self.assertEqual(page.js("return document.documentElement.lang"), "ja")
+        self.assertEqual(page.text("example"), "例で試す")
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.text("status"),
+                         "完了: アドレス 3 件、変換できなかった行 1 件、空行 0 件。")
+
+    def test_copy(self):
+        # Every address, as saved; the write is asked for within the click,
+        # which a browser that wants the user's gesture (Safari) requires.
+        page = self.page
+        self.browser.click("example")
+        page.wait_done()
+        page.js("""
+            window.copied = null;
+            window.inClick = false;
+            window.addEventListener("click", () => { window.inClick = true; }, true);
+            window.addEventListener("click", () => { window.inClick = false; });
+            const keep = (how, text) => { window.copied = { how: how, inClick: window.inClick, text: text }; };
+            navigator.clipboard.write = (items) => {
+              const item = items[0];
+              keep("write", null);
+              const copied = window.copied;
+              return Promise.resolve(item.getType("text/plain"))
+                .then((blob) => blob.text()).then((text) => { copied.text = text; });
+            };
+            navigator.clipboard.writeText = (text) => { keep("writeText", text); return Promise.resolve(); };""")
+        self.browser.click("copy")
+        copied = page.js("""
+            return new Promise((resolve) => {
+              const check = () => window.copied && window.copied.text !== null ? resolve(window.copied)
+                                                                                : setTimeout(check, 10);
+              check();
+            });""")
+        self.assertTrue(copied["inClick"], "the clipboard was written after the click: %r" % copied)
+        self.assertEqual(copied["text"].encode(), page.saved())
+
+    def test_unreadable_file(self):
+        # A folder where a file was expected (where the driver can give
+        # one), and a file gone once chosen: the program's own message.
+        page = self.page
+        gone = os.path.join(self.folder, "gone.txt")
+        for kind in ["folder", "gone"]:
+            if kind == "folder" and options.browser == "firefox":
+                continue  # Firefox's driver gives files only
+            with self.subTest(kind=kind):
+                if kind == "folder":
+                    page.choose(self.folder)
+                else:
+                    with open(gone, "wb") as f:
+                        f.write((ADDRESS % 1234567890).encode() * 100)
+                    # The page is shown the file only once it is gone.
+                    page.js("window.hold = (event) => event.stopImmediatePropagation(); "
+                            "window.addEventListener('change', window.hold, true);")
+                    page.choose(gone)
+                    os.remove(gone)
+                    page.js("window.removeEventListener('change', window.hold, true); "
+                            "document.getElementById('file').dispatchEvent(new Event('change'));")
+                page.wait_done()
+                got = page.result()
+                self.assertEqual(page.text("error"), READ_FAILED + " (the file could not be read "
+                                 "to its end; what was read is converted below).")
+                self.assertTrue(page.shown("error"))
+                self.assertFalse(page.shown("retry"), "a retry offered for the file's own fault")
+                self.assertTrue(got["counts"]["readFailed"])
+                self.assertEqual(got["records"], b"")
+
+    def test_empty_and_no_records(self):
+        # Nothing to convert, as the program sees it: no error, and the
+        # empty yaranaika.txt that the program writes can be saved.
+        page = self.page
+        for raw, status in [(b"", "Done: 0 addresses, 0 odd lines, 0 blank lines."),
+                            (b"\r\n \r\nx/y\r\n", "Done: 0 addresses, 1 odd line, 2 blank lines.")]:
+            with self.subTest(raw=raw):
+                got, _ = self.convert(raw)
+                self.assertEqual(page.text("status"), status)
+                self.assertFalse(got["error"] or got["counts"]["readFailed"], repr(got))
+                self.assertFalse(page.shown("failure"))
+                self.assertTrue(page.shown("save"))
+                self.assertFalse(page.shown("copy"), "Copy offered with nothing to copy")
+                self.assertEqual(page.saved(), b"")
+
+    def test_counts_and_odd_lines(self):
+        # Line numbers count lines, not pieces; a long line gives several
+        # pieces of one number. A Shift_JIS line shows decoded.
+        page = self.page
+        sjis = "変なアドレス".encode("cp932")
+        raw = (b"\r\n" + (ADDRESS % 1234567890).encode() + b"\r\n" + sjis + b"\r\n  \r\n" +
+               b"y" * 200 + b"\r\n" + (ADDRESS % 987654321).encode())
+        got, want = self.convert(raw)
+        self.assertEqual(got["records"], want)
+        self.assertEqual(page.text("status"), "Done: 2 addresses, 3 odd lines, 2 blank lines.")
+        rows = page.js("return Array.from(document.querySelectorAll('#odd tbody tr'), "
+                       "(r) => Array.from(r.cells, (c) => c.textContent))")
+        self.assertEqual(rows, [["3", "変なアドレス", ODD], ["5", "y" * 127, ODD],
+                                ["5", "y" * 73, ODD]])
+        self.assertEqual(got["odd"], odd_pieces(raw))
+
+    def test_display_limits(self):
+        # 3,000 links and 2,000 odd lines shown; the notes say so, and the
+        # saved file holds every record.
+        page = self.page
+        raw = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\nodd\r\n" for i in range(3100))
+        got, want = self.convert(raw)
+        self.assertEqual(page.saved(), want)
+        self.assertEqual(page.js("return document.querySelectorAll('#links li').length"), 3000)
+        self.assertEqual(page.text("links-note"),
+                         "The first 3,000 are shown; the saved file holds all 3,100.")
+        self.assertEqual(page.js("return document.querySelectorAll('#odd tbody tr').length"), 2000)
+        self.assertEqual(page.text("odd-note"), "The first 2,000 of 3,100 are shown.")
+        self.assertEqual(got["odd"], odd_pieces(raw)[:2000])
+
+    def big_file(self):
+        """A file of 1.6 million addresses, about 100 MB, made once."""
+        big = os.path.join(self.work, "big.txt")
+        if not os.path.exists(big):
+            subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_input.py"), "1600000",
+                            big], check=True)
+        return big
+
+    def test_second_file_during_run(self):
+        # A file given while another converts replaces it: only its own
+        # result shows, and the first never finishes later.
+        page = self.page
+        small = ((ADDRESS % 1234567890) + "\r\nodd\r\n" + ADDRESS % 987654321).encode()
+        page.choose(self.big_file())
+        running = page.js("""return new Promise((resolve) => {
+                     const check = () => Number(document.getElementById("progress").getAttribute("value")) > 0
+                       ? resolve(document.body.dataset.state) : requestAnimationFrame(check);
+                     check(); });""")
+        self.assertEqual(running, "working", "the first file was done before the second came")
+        got, want = self.convert(small)
+        self.assertEqual(got["records"], want)
+        self.assertEqual(got["counts"], {"records": 2, "oddLines": 1, "blankLines": 0,
+                                         "readFailed": False})
+        self.assertEqual(page.text("status"), "Done: 2 addresses, 1 odd line, 0 blank lines.")
+        # Another run: had the first gone on, its end would count as this one.
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.text("status"), "Done: 3 addresses, 1 odd line, 0 blank lines.")
+
+    def test_large_file(self):
+        # At least 100 MB: the progress bar moves and ends full, the page
+        # answers while the worker converts, and the file is the program's.
+        page = self.page
+        big = self.big_file()
+        size = os.path.getsize(big)
+        page.js("""
+            window.progressSeen = [];
+            new MutationObserver(() => window.progressSeen.push(
+                Number(document.getElementById("progress").getAttribute("value")))).observe(
+                document.getElementById("progress"), { attributes: true, attributeFilter: ["value"] });""")
+        page.choose(big)
+        working = page.js("return document.body.dataset.state") == "working"
+        self.browser.click("language")
+        answered = working and page.js("return document.documentElement.lang") == "ja" and \
+            page.js("return document.body.dataset.state") == "working"
+        page.wait_done()
+        got = page.result(digest=True)
+        with open(big, "rb") as f:
+            want = native_run(self.folder, f.read())
+        self.assertEqual(got["records"], hashlib.sha256(want).hexdigest())
+        seen = page.js("return window.progressSeen")
+        self.assertTrue(any(0 < value < size for value in seen), repr(seen[:20]))
+        self.assertEqual(seen[-1], size)
+        self.assertTrue(answered, "the page did not answer while converting %d MB" % (size // 10**6))
+
+    def test_input_ends_early(self):
+        # A Ctrl-Z in the first megabytes ends the input: the bar ends full.
+        page = self.page
+        line = (ADDRESS % 1234567890).encode() + b"\r\n"
+        raw = line * 40000 + b"\x1a" + line * 40000
+        got, want = self.convert(raw)
+        self.assertEqual(got["records"], want)
+        value, maximum = page.js("const p = document.getElementById('progress'); "
+                                 "return [p.getAttribute('value'), p.getAttribute('max')]")
+        self.assertEqual((value, maximum), (str(len(raw)), str(len(raw))))
+
+    def test_piece_across_a_chunk(self):
+        # A 127-byte piece cut across the edge of the 2 MiB that a browser
+        # reads at once (in 32, 64 or 512 KiB): its key runs to the cut.
+        line = b"x" * 82 + b" https://news.bbs.example/test/read.cgi/poverty/9876543210/\r\n"
+        raw = b"\n" * 2097025 + line + (ADDRESS % 1234567890).encode() + b"\r\n"
+        got, want = self.convert(raw)
+        self.assertEqual(got["records"], want)
+        self.assertEqual(got["odd"], odd_pieces(raw))
+
+    def test_phone(self):
+        # 390 CSS px wide: the result is brought into view when it ends.
+        page = self.page
+        self.browser.size(390, 844)
+        try:
+            self.browser.click("example")
+            page.wait_done()
+            top = page.js("return document.getElementById('status').getBoundingClientRect().top")
+            self.assertTrue(0 <= top < 844, "the status at %r, off screen" % top)
+            self.check_targets()
+        finally:
+            self.browser.size(900, 1500)
+
+    def test_broken_engine(self):
+        # A WebAssembly the browser cannot compile: the page says so and
+        # offers a retry, never a silent wait.
+        page = self.page
+        with open(options.page, encoding="utf-8") as f:
+            html = f.read()
+        html = re.sub(r'(<script type="text/plain" id="engine-(simd|portable)">)[0-9a-f]+',
+                      r"\g<1>0061736d01000000ff", html)
+        broken = os.path.join(self.folder, "broken.html")
+        with open(broken, "w", encoding="utf-8") as f:
+            f.write(html)
+        page.load("file://" + broken)
+        self.browser.click("example")
+        page.wait_done()
+        self.assertTrue(page.text("error").startswith("The conversion could not go on ("),
+                        page.text("error"))
+        self.assertTrue(page.shown("retry"))
+
+    def test_silent_worker(self):
+        # A worker that never answers is given up once the page's patience
+        # (cut short here) runs out.
+        page = self.page
+        with open(options.page, encoding="utf-8") as f:
+            html = f.read()
+        html = html.replace("const kWorkerPatience = 20000;", "const kWorkerPatience = 500;")
+        html = re.sub(r'(<script type="text/plain" id="worker-source">).*?(</script>)',
+                      lambda m: m.group(1) + "onmessage = () => {};" + m.group(2), html,
+                      flags=re.S)
+        silent = os.path.join(self.folder, "silent.html")
+        with open(silent, "w", encoding="utf-8") as f:
+            f.write(html)
+        page.load("file://" + silent)
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.text("error"), "The conversion could not go on (the converter stopped "
+                         "answering); what was converted is kept below.")
+        self.assertTrue(page.shown("retry"))
+
+    def test_without_javascript(self):
+        if options.browser != "chromium":
+            self.skipTest("scripts are turned off through Chromium's own protocol")
+        driver = self.browser.driver
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        try:
+            self.page.load()
+            self.assertIn("This page needs JavaScript", driver.find_element("tag name", "body").text)
+            self.assertFalse(driver.find_element("id", "example").is_displayed(),
+                             "an empty button shows")
+        finally:
+            driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+
+    def test_model(self):
+        """The model check through the file input and the Save link."""
+        rng = random.Random(options.seed)
+        failures = []
+        for case in range(options.cases):
+            raw = model_check.big_input(rng) if case % 100 == 99 else model_check.generated_input(rng)
+            folder = os.path.join(self.folder, "case%d" % case)
+            os.mkdir(folder)
+            native = native_run(folder, raw)
+            _, want, _, _ = model_check.model(raw)
+            self.page.give(raw, folder)
+            self.page.wait_done()
+            got = self.page.result()
+            saved = self.page.saved()
+            want_odd = odd_pieces(raw)
+            problems = []
+            if saved != want:
+                problems.append("saved bytes differ from the model")
+            if saved != native:
+                problems.append("saved bytes differ from the program's")
+            if got["counts"]["oddLines"] != len(want_odd):
+                problems.append("%d odd lines, want %d" % (got["counts"]["oddLines"], len(want_odd)))
+            if got["odd"] != want_odd[:2000]:
+                problems.append("odd lines differ")
+            if got["error"] or got["counts"]["readFailed"]:
+                problems.append("an error: %r" % got["error"])
+            if problems:
+                failures.append("case %d (seed %d): %s; input %r" % (
+                    case, options.seed, ", ".join(problems), raw[:200]))
+            shutil.rmtree(folder)
+        self.assertEqual(failures, [], "\n".join(failures))
 
 
 def main():
+    global options
     parser = argparse.ArgumentParser()
     parser.add_argument("page")
     parser.add_argument("program")
+    parser.add_argument("--browser", default="chromium")
+    parser.add_argument("--modules", default=os.path.join(HERE))
     parser.add_argument("--cases", type=int, default=300)
     parser.add_argument("--seed", type=int, default=1214)
     parser.add_argument("--screenshot", help="where to keep the example's screenshot")
-    options = parser.parse_args()
-    work = tempfile.mkdtemp()
-    checks = Checks()
-    driver = browser(os.path.join(work, "profile"))
-    try:
-        page = Page(driver, "file://" + os.path.abspath(options.page))
-        cases(page, os.path.abspath(options.program), work, checks)
-        if options.screenshot:
-            shutil.copy(os.path.join(work, "page.png"), options.screenshot)
-        model(page, os.path.abspath(options.program), work, options.cases, options.seed, checks)
-    finally:
-        driver.quit()
-        shutil.rmtree(work, ignore_errors=True)
-    print("page: %d passed, %d failed" % (checks.passed, checks.failed))
-    return 1 if checks.failed else 0
+    parser.add_argument("--only", help="the cases to run, by comma (test_example,test_paste)")
+    options, rest = parser.parse_known_args()
+    options.page = os.path.abspath(options.page)
+    options.program = os.path.abspath(options.program)
+    options.modules = os.path.abspath(options.modules)
+    loader = unittest.TestLoader()
+    if options.only:
+        suite = unittest.TestSuite(PageTest(name) for name in options.only.split(","))
+    elif options.browser == "chromium-nosimd":
+        # The portable form: the first view and the model check.
+        suite = unittest.TestSuite([PageTest("test_first_view"), PageTest("test_example"),
+                                    PageTest("test_model")])
+    else:
+        suite = loader.loadTestsFromTestCase(PageTest)
+    print("page in %s" % options.browser, flush=True)
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    return 0 if result.wasSuccessful() else 1
 
 
 if __name__ == "__main__":
