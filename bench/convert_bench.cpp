@@ -54,7 +54,7 @@ void convertPieces(benchmark::State& state) {
     MemorySource source{&bytes, 0};
     kakolink::initTextInput(&gInput, readMemory, &source);
     kakolink::Piece piece;
-    while (kakolink::readPiece(&gInput, &piece)) {
+    while (kakolink::readPiece(&gInput, &piece) == kakolink::PieceRead::kPiece) {
       benchmark::DoNotOptimize(kakolink::convertLine(piece, record, &length));
       benchmark::DoNotOptimize(record[0]);
       ++pieces;

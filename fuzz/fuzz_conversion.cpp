@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes through the whole conversion in memory,
-// piece splitting included, with the invariants of the output checked, and
-// through every block indexer the machine runs.
+// piece splitting included, with the invariants of the output checked;
+// through every block indexer the machine runs; and through the run's step
+// fed in chunks, as the page feeds it, which may not change a byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,9 @@
 #include "common/messages.h"
 #include "conversion/archive_link.h"
 #include "driver/batch_run.h"
+#include "model/piece_model.h"
 #include "reading/block_index.h"
+#include "run/run_step.h"
 
 namespace kakolink {
 namespace {
@@ -47,32 +50,6 @@ long readMemory(void* source, char* buffer, std::size_t capacity) {
 bool appendMemory(void* sink, const char* data, std::size_t length) {
   static_cast<std::string*>(sink)->append(data, length);
   return true;
-}
-
-struct ReferencePiece {
-  std::string text;
-  bool cutBeforeDigit;  // cut at 127 characters, a digit next
-};
-
-// The pieces by a plain byte-at-a-time reading of the convention.
-std::vector<ReferencePiece> referencePieces(const char* data, std::size_t size) {
-  std::string text;
-  for (std::size_t i = 0; i < size && data[i] != '\x1a'; ++i) {
-    if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
-    text += data[i];
-  }
-  std::vector<ReferencePiece> pieces;
-  std::string piece;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    piece += text[i];
-    if (text[i] == '\n' || piece.size() == kMaxPieceLength) {
-      const bool cut = text[i] != '\n' && i + 1 < text.size() && isDigit(text[i + 1]);
-      pieces.push_back(ReferencePiece{piece, cut});
-      piece.clear();
-    }
-  }
-  if (!piece.empty()) pieces.push_back(ReferencePiece{piece, false});
-  return pieces;
 }
 
 // True when the piece has exactly six fields and the last, the key, is
@@ -152,18 +129,66 @@ void checkIndexers(const char* data, std::size_t size) {
 // The piece `text` read as an input of its own, then converted. A piece
 // cut before a digit is read with a digit after it. A CR that stands before
 // the piece's LF is written as CR CR LF, which reads as CR LF.
-LineOutcome convertAlone(const ReferencePiece& piece, char* record, std::size_t* length) {
+LineOutcome convertAlone(const testing::ModelPiece& piece, char* record, std::size_t* length) {
   std::string bytes = piece.text;
   if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0)
     bytes.insert(bytes.size() - 1, "\r");
-  if (piece.cutBeforeDigit) bytes += '0';
+  if (piece.beforeDigit) bytes += '0';
   static TextInput alone;
   MemorySource source{bytes.data(), bytes.size(), bytes.size()};
   initTextInput(&alone, readMemory, &source);
   Piece read;
-  require(readPiece(&alone, &read), "a piece read alone");
+  require(readPiece(&alone, &read) == PieceRead::kPiece, "a piece read alone");
   require(read.text == piece.text, "the piece read alone");
   return convertLine(read, record, length);
+}
+
+// Hands the input over in chunks, as the page does: no byte until the next
+// chunk is given, then at most what it holds; 0 once all were given.
+struct ChunkedSource {
+  const char* data;
+  std::size_t left;  // not yet given
+  std::size_t held;  // given and not yet read
+};
+
+long readChunked(void* source, char* buffer, std::size_t capacity) {
+  auto* chunks = static_cast<ChunkedSource*>(source);
+  if (chunks->held == 0) return chunks->left == 0 ? 0 : kReadLater;
+  const std::size_t count = std::min(capacity, chunks->held);
+  std::memcpy(buffer, chunks->data, count);
+  chunks->data += count;
+  chunks->held -= count;
+  return static_cast<long>(count);
+}
+
+// The records and the count of odd pieces of the run's step, fed one byte
+// at a time, so that the reader waits at every byte, or in chunks of sizes
+// taken from the input's own bytes, from 1 to about 64 KiB.
+std::string convertInChunks(const char* data, std::size_t size, bool byteByByte,
+                            std::size_t* oddPieces) {
+  static TextInput input;
+  static BlockWriter output;
+  std::string records;
+  ChunkedSource source{data, size, 0};
+  initTextInput(&input, readChunked, &source);
+  initBlockWriter(&output, appendMemory, &records);
+  std::size_t next = 0;
+  *oddPieces = 0;
+  Piece piece;
+  for (;;) {
+    const RunStep step = convertNext(&input, &output, &piece);
+    if (step == RunStep::kInputOver) break;
+    if (step == RunStep::kOddLine) ++*oddPieces;
+    if (step != RunStep::kNeedBytes) continue;
+    require(source.held == 0 && source.left > 0, "more bytes asked for only when none are held");
+    const auto b = static_cast<unsigned char>(data[next++ % size]);
+    std::size_t chunk = b < 128 ? 1u + b % 8u : b < 224 ? 1u + b : 1u + (b - 224u) * 2048u;
+    if (byteByByte) chunk = 1;
+    source.held = std::min(chunk, source.left);
+    source.left -= source.held;
+  }
+  require(flushBlocks(&output), "flush of the chunked records");
+  return records;
 }
 
 }  // namespace
@@ -178,13 +203,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::string console;
   // Large blocks: kept across runs rather than allocated for each.
   static TextInput input;
-  static TextOutput recordOutput;
-  static TextOutput consoleOutput;
+  static BlockWriter recordOutput;
+  static BlockWriter consoleOutput;
   initTextInput(&input, readMemory, &source);
-  initTextOutput(&recordOutput, appendMemory, &records);
-  initTextOutput(&consoleOutput, appendMemory, &console);
+  initBlockWriter(&recordOutput, appendMemory, &records);
+  initBlockWriter(&consoleOutput, appendMemory, &console);
   convertAll(&input, &recordOutput, Console{&consoleOutput, ConsoleEncoding::kShiftJis, false});
-  require(flushText(&recordOutput) && flushText(&consoleOutput), "flush");
+  require(flushBlocks(&recordOutput) && flushBlocks(&consoleOutput), "flush");
 
   // The same pieces, each read and converted as an input of its own, must
   // give the same output, and every piece that is not blank yields one
@@ -192,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::string expected;
   std::size_t warnings = 0;
   std::size_t recordCount = 0;
-  for (const ReferencePiece& piece : referencePieces(data, size)) {
+  for (const testing::ModelPiece& piece : testing::modelPieces(std::string_view(data, size))) {
     char record[kRecordRoom];
     std::size_t length = 0;
     switch (convertAlone(piece, record, &length)) {
@@ -201,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         // A key cut short by the piece's end would name another thread:
         // when the input goes on with a digit, the key field may not be
         // the piece's last field with its digits running to the end.
-        if (piece.cutBeforeDigit) require(!keyRunsToCut(piece.text), "key cut by the piece's end");
+        if (piece.beforeDigit) require(!keyRunsToCut(piece.text), "key cut by the piece's end");
         expected.append(record, length);
         ++recordCount;
         break;
@@ -213,6 +238,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
   }
   require(records == expected, "streamed records equal piece-by-piece records");
+  for (const bool byteByByte : {true, false}) {
+    std::size_t chunkedOdd = 0;
+    require(convertInChunks(data, size, byteByByte, &chunkedOdd) == records &&
+                chunkedOdd == warnings,
+            "records in chunks equal the records of one stream");
+  }
   std::string warning(kMsgOddThreadKey.shiftJis.data, kMsgOddThreadKey.shiftJis.length);
   warning += '\n';
   require(console.size() == warnings * warning.size(), "one warning per odd piece");

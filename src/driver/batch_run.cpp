@@ -1,8 +1,8 @@
 #include "driver/batch_run.h"
 
 #include "common/messages.h"
-#include "conversion/archive_link.h"
 #include "driver/native_file.h"
+#include "run/run_step.h"
 
 namespace kakolink {
 namespace {
@@ -30,8 +30,8 @@ bool writeConsoleOfLayer(void* sink, const char* data, std::size_t length) {
 
 // The blocks are large, so they live outside the stack.
 TextInput gInput;
-TextOutput gRecords;
-TextOutput gConsole;
+BlockWriter gRecords;
+BlockWriter gConsole;
 
 }  // namespace
 
@@ -59,34 +59,26 @@ void printMessage(Console console, const ConsoleMessage& message) {
   }
 }
 
-void convertAll(TextInput* input, TextOutput* records, Console console) {
+void convertAll(TextInput* input, BlockWriter* records, Console console) {
   bool failureReported = records->failed;
   Piece piece;
-  while (readPiece(input, &piece)) {
-    // The record is built in place, at the end of the buffered output; the
-    // block may be written out to make room, and that write may fail.
-    char* record = reserveBytes(records, kRecordRoom);
+  for (;;) {
+    const RunStep step = convertNext(input, records, &piece);
     if (records->failed && !failureReported) {
       printMessage(console, kMsgOutputWriteFailed);
       failureReported = true;
     }
-    std::size_t recordLength;
-    switch (convertLine(piece, record, &recordLength)) {
-      case LineOutcome::kRecord:
-        commitBytes(records, recordLength);
-        break;
-      case LineOutcome::kOddKey:
-        printMessage(console, kMsgOddThreadKey);
-        break;
-      case LineOutcome::kBlank:
-        break;
+    if (step == RunStep::kOddLine) {
+      printMessage(console, kMsgOddThreadKey);
+    } else if (step == RunStep::kInputOver || step == RunStep::kNeedBytes) {
+      return;
     }
   }
 }
 
 int runBatchWith(const FileLayer& files) {
   LayerFile consoleFile{&files, files.console};
-  initTextOutput(&gConsole, writeConsoleOfLayer, &consoleFile);
+  initBlockWriter(&gConsole, writeConsoleOfLayer, &consoleFile);
   const Console console{&gConsole, files.consoleEncoding, kConsoleUsesCrLf};
 
   // Both opens are attempted whatever the other's outcome, so a missing
@@ -97,7 +89,7 @@ int runBatchWith(const FileLayer& files) {
   LayerFile output{&files, files.openOutput(kOutputFileName, input.file)};
   if (output.file == kNoFile) printMessage(console, kMsgOutputOpenFailed);
 
-  initTextOutput(&gRecords, output.file == kNoFile ? nullptr : writeToLayer, &output);
+  initBlockWriter(&gRecords, output.file == kNoFile ? nullptr : writeToLayer, &output);
   bool ok = input.file != kNoFile;
   if (input.file != kNoFile) {
     initTextInput(&gInput, readFromLayer, &input);
@@ -110,14 +102,14 @@ int runBatchWith(const FileLayer& files) {
   }
   // A write of the last block, or the close, may be the first to fail.
   const bool failedBefore = gRecords.failed;
-  bool written = flushText(&gRecords);
+  bool written = flushBlocks(&gRecords);
   if (output.file != kNoFile && !files.close(output.file)) written = false;
   if (!written) {
     ok = false;
     if (output.file != kNoFile && !failedBefore) printMessage(console, kMsgOutputWriteFailed);
   }
   // A console that cannot be written has no way left to say so.
-  if (!flushText(&gConsole)) ok = false;
+  if (!flushBlocks(&gConsole)) ok = false;
   return ok ? 0 : 1;
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "common/messages.h"
-#include "driver/text_output.h"
+#include "writing/block_writer.h"
 #include "reading/text_input.h"
 
 namespace kakolink {
@@ -24,7 +24,7 @@ struct FileLayer {
 
 // Where messages go, how they are encoded there, and how their lines end.
 struct Console {
-  TextOutput* output;
+  BlockWriter* output;
   ConsoleEncoding encoding;
   bool crlf;  // lines end in CR LF (in UTF-16 they always do), else in LF
 };
@@ -36,8 +36,9 @@ void printMessage(Console console, const ConsoleMessage& message);
 // each odd-key warning to `console`, blank pieces nowhere. The first time
 // writing `records` fails, kMsgOutputWriteFailed goes to `console`; an
 // output that had failed (or was never opened) before the call is not
-// reported again.
-void convertAll(TextInput* input, TextOutput* records, Console console);
+// reported again. A source that has no byte yet ends it as the end does:
+// the program's files always have one.
+void convertAll(TextInput* input, BlockWriter* records, Console console);
 
 // Opens the two files in the working directory through `files`, converts
 // the input and reports on the console what cannot be opened, read or

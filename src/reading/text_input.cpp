@@ -8,19 +8,21 @@ namespace {
 // Moves the unfinished bytes to the front, reads more after them, and
 // indexes the block (stage 1): the unfinished bytes again, as they have
 // moved, and all that is new. The input ends at its first Ctrl-Z as if the
-// file ended there.
+// file ended there. A source with no byte yet leaves the input waiting.
 void refill(TextInput* input) {
   const std::size_t pending = input->end - input->begin;
   std::memmove(input->block, input->block + input->begin, pending);
   input->begin = 0;
   input->end = pending;
   const long count = input->read(input->source, input->block + pending, kInputFill - pending);
-  if (count < 0) {
-    input->failed = true;
+  // With no byte yet, the moved bytes are indexed again all the same.
+  input->waiting = count == kReadLater;
+  if (count > 0) {
+    input->end += static_cast<std::size_t>(count);
   } else if (count == 0) {
     input->atEnd = true;
-  } else {
-    input->end += static_cast<std::size_t>(count);
+  } else if (!input->waiting) {
+    input->failed = true;
   }
   const std::size_t words = (input->end + kBytesPerMarkWord - 1) / kBytesPerMarkWord;
   const std::size_t ctrlZ = input->index(input->block, words, input->slash, input->stop);
@@ -148,20 +150,22 @@ void initTextInput(TextInput* input, ReadFunction read, void* source) {
   input->end = 0;
   input->atEnd = false;
   input->failed = false;
+  input->waiting = false;
   std::memset(input->slash, 0, sizeof input->slash);
   std::memset(input->stop, 0, sizeof input->stop);
   std::memset(input->block + kInputFill, 0, kPieceSlack);
 }
 
-bool readPiece(TextInput* input, Piece* piece) {
+PieceRead readPiece(TextInput* input, Piece* piece) {
   for (;;) {
     const std::size_t taken = splitPiece(input, piece);
     if (taken > 0) {
       input->begin += taken;
-      return true;
+      return PieceRead::kPiece;
     }
-    if (input->atEnd || input->failed) return false;
+    if (input->atEnd || input->failed) return PieceRead::kOver;
     refill(input);
+    if (input->waiting) return PieceRead::kNeedBytes;
   }
 }
 

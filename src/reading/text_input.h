@@ -17,8 +17,11 @@
 namespace kakolink {
 
 // Where raw bytes come from: reads up to `capacity` bytes into `buffer` and
-// returns the count, 0 at the end, or a negative value on a read error.
+// returns the count, 0 at the end, kReadLater when no byte is there yet but
+// more will come (a file handed over in chunks), or any other negative
+// value on a read error.
 using ReadFunction = long (*)(void* source, char* buffer, std::size_t capacity);
+inline constexpr long kReadLater = -2;
 
 // Bytes the reader looks at from a piece's start: the longest piece, and
 // the byte after it, which tells whether a CR before it is dropped and
@@ -61,16 +64,23 @@ struct TextInput {
   std::uint64_t stop[kIndexWords];
   std::size_t begin;
   std::size_t end;
-  bool atEnd;   // no byte follows block[end - 1]
-  bool failed;  // a read error ended the input
+  bool atEnd;    // no byte follows block[end - 1]
+  bool failed;   // a read error ended the input
+  bool waiting;  // the last read had no byte yet; more will come
 };
 
 void initTextInput(TextInput* input, ReadFunction read, void* source);
 
+// What reading the next piece gave.
+enum class PieceRead {
+  kPiece,      // a piece, handed out
+  kOver,       // the input is exhausted (its end, a Ctrl-Z or a read error)
+  kNeedBytes,  // the source has no byte yet for the next piece: call again once it has
+};
+
 // Hands out the next piece, with its marks from the block's index; it stays
-// in place until the next call. Returns false once the input is exhausted;
-// a piece cut short by a read error is not handed out, and `failed` is
-// then set.
-bool readPiece(TextInput* input, Piece* piece);
+// in place until the next call. A piece cut short by a read error is not
+// handed out, and `failed` is then set.
+PieceRead readPiece(TextInput* input, Piece* piece);
 
 }  // namespace kakolink

@@ -2,9 +2,9 @@
 
 #include "common/messages.h"
 #include "common/piece.h"
-#include "conversion/archive_link.h"
-#include "driver/text_output.h"
 #include "reading/text_input.h"
+#include "run/run_step.h"
+#include "writing/block_writer.h"
 
 namespace {
 
@@ -19,7 +19,10 @@ struct Supply {
 Supply gSupply;
 
 long readFromPage(void* /*source*/, char* buffer, std::size_t capacity) {
-  if (gSupply.available == 0) return gSupply.readFailed ? -1 : 0;
+  if (gSupply.available == 0) {
+    if (!gSupply.fileDone) return kakolink::kReadLater;
+    return gSupply.readFailed ? -1 : 0;
+  }
   const std::size_t count = capacity < gSupply.available ? capacity : gSupply.available;
   kakolinkTakeBytes(buffer, count);
   gSupply.available -= count;
@@ -33,7 +36,7 @@ bool writeToPage(void* /*sink*/, const char* data, std::size_t length) {
 
 // The blocks are large, so they live outside the stack.
 kakolink::TextInput gInput;
-kakolink::TextOutput gRecords;
+kakolink::BlockWriter gRecords;
 // What the run found so far.
 struct Counts {
   std::size_t records;
@@ -49,14 +52,6 @@ const kakolink::ConsoleMessage* messageOf(int which) {
   return which == 0 ? &kakolink::kMsgOddThreadKey : &kakolink::kMsgInputReadFailed;
 }
 
-// Whether the reader may need more bytes than the worker holds to cut the
-// next piece: it looks at most kPieceLookahead bytes ahead, and a read of
-// nothing would end the input.
-bool mayRunDry() {
-  return !gSupply.fileDone &&
-         (gInput.end - gInput.begin) + gSupply.available < kakolink::kPieceLookahead;
-}
-
 }  // namespace
 
 void kakolinkBegin() {
@@ -64,37 +59,31 @@ void kakolinkBegin() {
   gSupply = Supply{0, false, false};
   gLineBegun = false;
   initTextInput(&gInput, readFromPage, nullptr);
-  initTextOutput(&gRecords, writeToPage, nullptr);
+  initBlockWriter(&gRecords, writeToPage, nullptr);
 }
 
 void kakolinkGo(std::size_t available, int fileDone, int readFailed) {
-  using kakolink::LineOutcome;
+  using kakolink::RunStep;
   gSupply = Supply{available, fileDone != 0, readFailed != 0};
   kakolink::Piece piece;
   for (;;) {
-    if (mayRunDry()) return;
-    if (!readPiece(&gInput, &piece)) break;
+    const RunStep step = convertNext(&gInput, &gRecords, &piece);
+    if (step == RunStep::kNeedBytes) return;
+    if (step == RunStep::kInputOver) break;
     if (!gLineBegun) ++gCounts.lines;
     // A piece that ends in LF ends its line; a longer line goes on.
     gLineBegun = piece.text.back() != '\n';
-    char* record = reserveBytes(&gRecords, kakolink::kRecordRoom);
-    std::size_t length = 0;
-    switch (convertLine(piece, record, &length)) {
-      case LineOutcome::kRecord:
-        commitBytes(&gRecords, length);
-        ++gCounts.records;
-        break;
-      case LineOutcome::kOddKey:
-        ++gCounts.oddLines;
-        kakolinkTakeOddLine(gCounts.lines, piece.text.data(), piece.text.size());
-        break;
-      case LineOutcome::kBlank:
-        ++gCounts.blankLines;
-        break;
+    if (step == RunStep::kRecord) {
+      ++gCounts.records;
+    } else if (step == RunStep::kOddLine) {
+      ++gCounts.oddLines;
+      kakolinkTakeOddLine(gCounts.lines, piece.text.data(), piece.text.size());
+    } else {
+      ++gCounts.blankLines;
     }
   }
   // The input is over: its end, a Ctrl-Z or a read error.
-  flushText(&gRecords);
+  flushBlocks(&gRecords);
   kakolinkTakeCounts(gCounts.records, gCounts.oddLines, gCounts.blankLines,
                      gInput.failed ? 1 : 0);
 }

@@ -322,10 +322,10 @@ TEST(PrintMessage, Encodings) {
                                   text(u"\u30b9\u30ec\u30c3\u30c9")};
   for (const auto& row : rows) {
     gFiles = Files{};
-    auto output = std::make_unique<TextOutput>();
-    initTextOutput(output.get(), writeConsoleSink, nullptr);
+    auto output = std::make_unique<BlockWriter>();
+    initBlockWriter(output.get(), writeConsoleSink, nullptr);
     printMessage(Console{output.get(), row.encoding, row.crlf}, message);
-    ASSERT_TRUE(flushText(output.get()));
+    ASSERT_TRUE(flushBlocks(output.get()));
     EXPECT_TRUE(gFiles.console == row.console) << "encoding " << static_cast<int>(row.encoding);
   }
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/native_file.h"
-#include "driver/text_output.h"
+#include "writing/block_writer.h"
 #include "reading/text_input.h"
 
 namespace kakolink {
@@ -59,7 +59,7 @@ std::vector<std::string> layerPieces() {
   initTextInput(input.get(), readFromFile, &file);
   std::vector<std::string> pieces;
   Piece piece;
-  while (readPiece(input.get(), &piece)) pieces.emplace_back(piece.text);
+  while (readPiece(input.get(), &piece) == PieceRead::kPiece) pieces.emplace_back(piece.text);
   closeFile(file);
   return pieces;
 }
@@ -109,13 +109,13 @@ TEST(CrtTextMode, StoresTheSameBytes) {
     const std::string expected = readBinary();
 
     int file = openOutputFile(kScratchName, kNoFile);
-    auto output = std::make_unique<TextOutput>();
-    initTextOutput(output.get(), writeToFile, &file);
+    auto output = std::make_unique<BlockWriter>();
+    initBlockWriter(output.get(), writeToFile, &file);
     for (const std::string& line : lines) {
       const std::string record = line + "\r\n";
       writeBytes(output.get(), record.data(), record.size());
     }
-    ASSERT_TRUE(flushText(output.get()));
+    ASSERT_TRUE(flushBlocks(output.get()));
     closeFile(file);
     ASSERT_EQ(readBinary(), expected) << "round " << round;
   }

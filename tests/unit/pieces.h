@@ -71,7 +71,7 @@ inline ReadPiece readOnePiece(const std::string& text, const std::string& after 
   StringSource source{text + after, 0};
   initTextInput(read.input.get(), readString, &source);
   fill(read.input->block, sizeof read.input->block);
-  EXPECT_TRUE(readPiece(read.input.get(), &read.piece));
+  EXPECT_EQ(readPiece(read.input.get(), &read.piece), PieceRead::kPiece);
   EXPECT_EQ(str(read.piece.text), text) << "the first piece of the input";
   return read;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/piece_model.h"
 #include "pieces.h"
 
 namespace kakolink {
@@ -18,27 +19,13 @@ namespace {
 // no NUL in it.
 using PieceText = std::pair<std::string, bool>;
 
-// A byte-at-a-time model of the convention: the text ends at 0x1A, a CR is
-// dropped only when LF follows it, and pieces end after LF or 127 chars.
+// The model's pieces, each with whether it counts as cut before a digit:
+// a NUL in it hides the cut.
 std::vector<PieceText> modelPieces(const std::string& raw) {
-  const std::string bytes = raw.substr(0, raw.find('\x1a'));
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
-  }
   std::vector<PieceText> pieces;
-  std::string piece;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    piece += text[i];
-    if (text[i] == '\n' || piece.size() == kMaxPieceLength) {
-      const bool cut = text[i] != '\n' && i + 1 < text.size() && text[i + 1] >= '0' &&
-                       text[i + 1] <= '9' && piece.find('\0') == std::string::npos;
-      pieces.emplace_back(piece, cut);
-      piece.clear();
-    }
+  for (const testing::ModelPiece& piece : testing::modelPieces(raw)) {
+    pieces.emplace_back(piece.text, piece.beforeDigit && piece.text.find('\0') == std::string::npos);
   }
-  if (!piece.empty()) pieces.emplace_back(piece, false);
   return pieces;
 }
 
@@ -85,7 +72,7 @@ std::vector<PieceText> readAll(const std::string& raw, std::size_t chunk, std::s
   initTextInput(input.get(), readMemory, &source);
   std::vector<PieceText> pieces;
   Piece piece;
-  while (readPiece(input.get(), &piece)) {
+  while (readPiece(input.get(), &piece) == PieceRead::kPiece) {
     // More pieces than bytes: the reader is lost, and would not stop.
     if (pieces.size() > raw.size()) break;
     pieces.emplace_back(str(piece.text), piece.cutBeforeDigit);

@@ -13,7 +13,7 @@ namespace kakolink {
 // Where bytes go: writes all `length` bytes, false on any error.
 using WriteFunction = bool (*)(void* sink, const char* data, std::size_t length);
 
-struct TextOutput {
+struct BlockWriter {
   WriteFunction write;
   void* sink;
   bool failed;  // never opened, or a write failed
@@ -23,21 +23,21 @@ struct TextOutput {
 
 // Starts an output that writes through `write`. With a null `write` the
 // output counts as failed from the start and drops everything.
-void initTextOutput(TextOutput* output, WriteFunction write, void* sink);
+void initBlockWriter(BlockWriter* output, WriteFunction write, void* sink);
 
 // Where the next bytes go: `room` bytes (at most kFileBlockSize) at the end
 // of the buffer, made free by writing the block out first when needed. The
 // caller writes up to `room` bytes there, then commits them. After a
 // failure the room is still given, and what is committed is dropped.
-char* reserveBytes(TextOutput* output, std::size_t room);
+char* reserveBytes(BlockWriter* output, std::size_t room);
 
 // Adds the first `length` bytes of the room reserveBytes gave to the output.
-inline void commitBytes(TextOutput* output, std::size_t length) { output->used += length; }
+inline void commitBytes(BlockWriter* output, std::size_t length) { output->used += length; }
 
 // Appends `length` bytes, in block-sized parts where they are more.
-void writeBytes(TextOutput* output, const char* data, std::size_t length);
+void writeBytes(BlockWriter* output, const char* data, std::size_t length);
 
 // Writes out what is buffered. Returns false when any write has failed.
-bool flushText(TextOutput* output);
+bool flushBlocks(BlockWriter* output);
 
 }  // namespace kakolink

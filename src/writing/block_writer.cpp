@@ -1,22 +1,22 @@
-#include "driver/text_output.h"
+#include "writing/block_writer.h"
 
 #include <cstring>
 
 namespace kakolink {
 
-void initTextOutput(TextOutput* output, WriteFunction write, void* sink) {
+void initBlockWriter(BlockWriter* output, WriteFunction write, void* sink) {
   output->write = write;
   output->sink = sink;
   output->failed = write == nullptr;
   output->used = 0;
 }
 
-char* reserveBytes(TextOutput* output, std::size_t room) {
-  if (room > sizeof output->block - output->used) flushText(output);
+char* reserveBytes(BlockWriter* output, std::size_t room) {
+  if (room > sizeof output->block - output->used) flushBlocks(output);
   return output->block + output->used;
 }
 
-void writeBytes(TextOutput* output, const char* data, std::size_t length) {
+void writeBytes(BlockWriter* output, const char* data, std::size_t length) {
   while (length > 0) {
     const std::size_t chunk = length < sizeof output->block ? length : sizeof output->block;
     std::memcpy(reserveBytes(output, chunk), data, chunk);
@@ -26,7 +26,7 @@ void writeBytes(TextOutput* output, const char* data, std::size_t length) {
   }
 }
 
-bool flushText(TextOutput* output) {
+bool flushBlocks(BlockWriter* output) {
   if (!output->failed && output->used > 0 &&
       !output->write(output->sink, output->block, output->used)) {
     output->failed = true;

@@ -1,4 +1,4 @@
-#include "driver/text_output.h"
+#include "writing/block_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +33,10 @@ std::string numbered(std::size_t length) {
   return text;
 }
 
-TEST(TextOutput, LargeOutputArrivesWhole) {
+TEST(BlockWriter, LargeOutputArrivesWhole) {
   MemorySink sink{"", 0, 1000};
-  auto output = std::make_unique<TextOutput>();
-  initTextOutput(output.get(), writeMemory, &sink);
+  auto output = std::make_unique<BlockWriter>();
+  initBlockWriter(output.get(), writeMemory, &sink);
   std::string expected;
   for (int i = 0; i < 20000; ++i) {
     const std::string line = "line " + std::to_string(i) + "\r\n";
@@ -50,32 +50,32 @@ TEST(TextOutput, LargeOutputArrivesWhole) {
     writeBytes(output.get(), text.data(), text.size());
     expected += text;
   }
-  EXPECT_TRUE(flushText(output.get()));
+  EXPECT_TRUE(flushBlocks(output.get()));
   EXPECT_EQ(sink.data, expected);
   EXPECT_GT(sink.writes, 1);
 }
 
-TEST(TextOutput, FailureSticksAndDropsTheRest) {
+TEST(BlockWriter, FailureSticksAndDropsTheRest) {
   MemorySink sink{"", 0, 0};
-  auto output = std::make_unique<TextOutput>();
-  initTextOutput(output.get(), writeMemory, &sink);
+  auto output = std::make_unique<BlockWriter>();
+  initBlockWriter(output.get(), writeMemory, &sink);
   const std::string big(3 * kFileBlockSize, 'x');
   writeBytes(output.get(), big.data(), big.size());
-  EXPECT_FALSE(flushText(output.get()));
+  EXPECT_FALSE(flushBlocks(output.get()));
   EXPECT_EQ(sink.writes, 1);  // nothing more is tried after the first failure
   writeBytes(output.get(), "y", 1);
-  EXPECT_FALSE(flushText(output.get()));
+  EXPECT_FALSE(flushBlocks(output.get()));
 
-  initTextOutput(output.get(), nullptr, nullptr);  // never opened
+  initBlockWriter(output.get(), nullptr, nullptr);  // never opened
   writeBytes(output.get(), "y", 1);
-  EXPECT_FALSE(flushText(output.get()));
+  EXPECT_FALSE(flushBlocks(output.get()));
 }
 
 // A failed output still hands out room, and drops what is committed:
 // however much follows, the buffer never grows past its block.
-TEST(TextOutput, FailedOutputStaysInsideItsBlock) {
-  auto output = std::make_unique<TextOutput>();
-  initTextOutput(output.get(), nullptr, nullptr);
+TEST(BlockWriter, FailedOutputStaysInsideItsBlock) {
+  auto output = std::make_unique<BlockWriter>();
+  initBlockWriter(output.get(), nullptr, nullptr);
   for (int i = 0; i < 3000; ++i) {
     std::memset(reserveBytes(output.get(), 200), 'r', 200);
     commitBytes(output.get(), 200);
@@ -86,9 +86,9 @@ TEST(TextOutput, FailedOutputStaysInsideItsBlock) {
 // Room of every size around what is left of the block: the block is
 // written out exactly when the room would not fit, and not a byte lands
 // behind it.
-TEST(TextOutput, RoomNearTheEndOfTheBlock) {
+TEST(BlockWriter, RoomNearTheEndOfTheBlock) {
   struct Guarded {
-    TextOutput output;
+    BlockWriter output;
     char guard[64];
   };
   for (std::size_t first = 0; first < 4; ++first) {
@@ -96,8 +96,8 @@ TEST(TextOutput, RoomNearTheEndOfTheBlock) {
       MemorySink sink{"", 0, 1000};
       auto guarded = std::make_unique<Guarded>();
       std::memset(guarded->guard, 'g', sizeof guarded->guard);
-      TextOutput* output = &guarded->output;
-      initTextOutput(output, writeMemory, &sink);
+      BlockWriter* output = &guarded->output;
+      initBlockWriter(output, writeMemory, &sink);
       const std::string a(first, 'a');
       const std::string b = numbered(room);
       writeBytes(output, a.data(), a.size());
@@ -108,7 +108,7 @@ TEST(TextOutput, RoomNearTheEndOfTheBlock) {
       commitBytes(output, room);
       ASSERT_LE(output->used, sizeof output->block) << label;
       ASSERT_EQ(std::string(guarded->guard, sizeof guarded->guard), std::string(64, 'g')) << label;
-      ASSERT_TRUE(flushText(output));
+      ASSERT_TRUE(flushBlocks(output));
       ASSERT_TRUE(sink.data == a + b) << label;
     }
   }

@@ -1,0 +1,34 @@
+#include "run/run_step.h"
+
+#include <cstddef>
+
+#include "conversion/archive_link.h"
+
+namespace kakolink {
+
+RunStep convertNext(TextInput* input, BlockWriter* records, Piece* piece) {
+  switch (readPiece(input, piece)) {
+    case PieceRead::kPiece:
+      break;
+    case PieceRead::kOver:
+      return RunStep::kInputOver;
+    case PieceRead::kNeedBytes:
+      return RunStep::kNeedBytes;
+  }
+  // The record is built in place, at the end of the buffered output; the
+  // block may be written out to make room, and that write may fail.
+  char* record = reserveBytes(records, kRecordRoom);
+  std::size_t recordLength = 0;
+  switch (convertLine(*piece, record, &recordLength)) {
+    case LineOutcome::kRecord:
+      commitBytes(records, recordLength);
+      return RunStep::kRecord;
+    case LineOutcome::kOddKey:
+      return RunStep::kOddLine;
+    case LineOutcome::kBlank:
+      break;
+  }
+  return RunStep::kBlank;
+}
+
+}  // namespace kakolink
