@@ -1,16 +1,31 @@
-// The functions the WebAssembly calls back (web_run.h), passed on to the
-// worker's own (worker.js), which run in the same scope.
+// The functions the WebAssembly calls back (web_run.h). They run in the
+// worker's scope, beside worker.js, whose state they fill: the bytes it
+// holds (chunks, held), the records' staging buffer and the odd lines.
 mergeInto(LibraryManager.library, {
+  // Copies the next `count` bytes that the worker holds into the engine.
   kakolinkTakeBytes: function (buffer, count) {
-    workerTakeBytes(buffer, count);
+    held -= count;
+    while (count > 0) {
+      const part = chunks[0].subarray(0, Math.min(count, chunks[0].length));
+      HEAPU8.set(part, buffer);
+      buffer += part.length;
+      count -= part.length;
+      chunks[0] = chunks[0].subarray(part.length);
+      if (chunks[0].length === 0) chunks.shift();
+    }
   },
   kakolinkTakeRecords: function (data, length) {
-    workerTakeRecords(data, length);
+    if (stagingUsed + length > staging.length) foldRecords();
+    staging.set(HEAPU8.subarray(data, data + length), stagingUsed);
+    stagingUsed += length;
   },
   kakolinkTakeOddLine: function (line, data, length) {
-    workerTakeOddLine(line, data, length);
+    if (oddLines.length < kMaxOddLines) {
+      oddLines.push({ line: line, bytes: HEAPU8.slice(data, data + length) });
+    }
   },
-  kakolinkTakeCounts: function (records, oddLines, blankLines, readFailed) {
-    workerTakeCounts(records, oddLines, blankLines, readFailed);
+  kakolinkTakeCounts: function (records, oddLineCount, blankLines, readFailed) {
+    finishRun({ type: "done", counts: { records: records, oddLines: oddLineCount,
+                                        blankLines: blankLines, readFailed: readFailed !== 0 } });
   },
 });

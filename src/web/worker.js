@@ -35,35 +35,6 @@ let current = null;  // the run under way; null between runs
 let engineBytes = null;  // the WebAssembly, once the page has sent it
 let engineWaiting = null;  // the engine's imports and its callback, until then
 
-function workerTakeBytes(buffer, count) {
-  held -= count;
-  while (count > 0) {
-    const part = chunks[0].subarray(0, Math.min(count, chunks[0].length));
-    HEAPU8.set(part, buffer);
-    buffer += part.length;
-    count -= part.length;
-    chunks[0] = chunks[0].subarray(part.length);
-    if (chunks[0].length === 0) chunks.shift();
-  }
-}
-
-function workerTakeRecords(data, length) {
-  if (stagingUsed + length > staging.length) foldRecords();
-  staging.set(HEAPU8.subarray(data, data + length), stagingUsed);
-  stagingUsed += length;
-}
-
-function workerTakeOddLine(line, data, length) {
-  if (oddLines.length < kMaxOddLines) {
-    oddLines.push({ line: line, bytes: HEAPU8.slice(data, data + length) });
-  }
-}
-
-function workerTakeCounts(records, oddLineCount, blankLines, readFailed) {
-  finishRun({ type: "done", counts: { records: records, oddLines: oddLineCount,
-                                      blankLines: blankLines, readFailed: readFailed !== 0 } });
-}
-
 function foldRecords() {
   if (stagingUsed > 0) blobs.push(new Blob([staging.subarray(0, stagingUsed)]));
   stagingUsed = 0;
@@ -98,8 +69,8 @@ function finishRun(message) {
   postMessage(message);
 }
 
-// Converts what is held; the run ends (through workerTakeCounts) once the
-// input is over.
+// Converts what is held; once the input is over, the run ends through
+// kakolinkTakeCounts (library.js, with the engine's other callbacks).
 function go(fileDone, readFailed) {
   Module._kakolinkGo(held, fileDone ? 1 : 0, readFailed ? 1 : 0);
 }
