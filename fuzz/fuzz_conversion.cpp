@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/bits.h"
+#include "common/char_class.h"
 #include "common/messages.h"
 #include "conversion/archive_link.h"
 #include "driver/batch_run.h"
@@ -109,8 +110,8 @@ void checkRecord(std::string_view record) {
 // Every block indexer this machine runs marks the input as the portable
 // one does.
 void checkIndexers(const char* data, std::size_t size) {
-  static BuiltIndexer built[kMaxIndexers];
-  static const std::size_t count = builtIndexers(built);
+  static testing::BuiltIndexer built[testing::kMaxIndexers];
+  static const std::size_t count = testing::builtIndexers(built);
   const std::size_t words = (size + kBytesPerMarkWord - 1) / kBytesPerMarkWord;
   std::string block(data, size);
   block.resize(words * kBytesPerMarkWord, 'p');
@@ -240,9 +241,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   require(records == expected, "streamed records equal piece-by-piece records");
   for (const bool byteByByte : {true, false}) {
     std::size_t chunkedOdd = 0;
-    require(convertInChunks(data, size, byteByByte, &chunkedOdd) == records &&
-                chunkedOdd == warnings,
-            "records in chunks equal the records of one stream");
+    require(
+        convertInChunks(data, size, byteByByte, &chunkedOdd) == records && chunkedOdd == warnings,
+        "records in chunks equal the records of one stream");
   }
   std::string warning(kMsgOddThreadKey.shiftJis.data, kMsgOddThreadKey.shiftJis.length);
   warning += '\n';

@@ -11,10 +11,6 @@
 
 namespace kakolink {
 
-// The digits '0' to '9': those of a key, which a piece cut before one may
-// cut.
-inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
-
 // Bytes that one word of marks stands for: one per bit of a 64-bit word.
 inline constexpr std::size_t kBytesPerMarkWord = 64;
 

@@ -62,7 +62,7 @@ std::size_t countDigitsPortable(const char* data, std::size_t limit) {
 
 #if KAKOLINK_USE_SSE2
 
-const char* textScanForm() { return "sse2"; }
+const char* testing::textScanForm() { return "sse2"; }
 
 std::uint32_t dotsIn(const char* data, std::size_t /*length*/) {
   const __m128i dot = _mm_set1_epi8('.');
@@ -86,7 +86,7 @@ std::size_t countDigits(const char* data, std::size_t limit) {
 
 #elif KAKOLINK_USE_NEON
 
-const char* textScanForm() { return "neon"; }
+const char* testing::textScanForm() { return "neon"; }
 
 std::uint32_t dotsIn(const char* data, std::size_t /*length*/) {
   // Each byte keeps its own bit of its group of eight; pairwise additions
@@ -118,7 +118,7 @@ std::size_t countDigits(const char* data, std::size_t limit) {
 
 #else
 
-const char* textScanForm() { return "portable"; }
+const char* testing::textScanForm() { return "portable"; }
 
 std::uint32_t dotsIn(const char* data, std::size_t length) { return dotsInPortable(data, length); }
 

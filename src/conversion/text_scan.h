@@ -25,13 +25,17 @@ inline constexpr std::size_t kDigitBytes = 16;
 // `limit` is.
 std::size_t countDigits(const char* data, std::size_t limit);
 
-// For the tests only: the portable forms, which the vector forms are held
-// against (the same functions where the build has no vector form).
+// The portable forms, which the vector forms are held against; dotsIn and
+// countDigits are these where the build has no vector form.
 std::uint32_t dotsInPortable(const char* data, std::size_t length);
 std::size_t countDigitsPortable(const char* data, std::size_t limit);
 
-// For the tests only: the form that dotsIn and countDigits take in this
-// build, "sse2", "neon" or "portable".
+namespace testing {
+
+// The form that dotsIn and countDigits take in this build, "sse2", "neon"
+// or "portable", which the tests hold against what the build asked for.
 const char* textScanForm();
+
+}  // namespace testing
 
 }  // namespace kakolink

@@ -1,6 +1,7 @@
 #include "conversion/thread_link.h"
 
 #include "common/bits.h"
+#include "common/char_class.h"
 #include "common/limits.h"
 #include "common/piece.h"
 #include "conversion/text_scan.h"

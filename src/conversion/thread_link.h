@@ -28,12 +28,6 @@ struct ThreadLink {
   ThreadKey threadKey;
 };
 
-// The white space a key may start with; a piece made only of it is blank.
-inline bool isWhiteSpace(char c) {
-  // Tab, LF, VT, FF and CR are the codes 9 to 13.
-  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
-}
-
 // Fills `link` from fields 2 (host), 5 (board) and 6 (key) of `line`, a
 // piece's text up to its first NUL, whose first 64 bytes' slashes `slashes`
 // marks. Returns false when the line is not a usable thread address: fewer
@@ -41,8 +35,9 @@ inline bool isWhiteSpace(char c) {
 // kMaxBoardLength bytes, or a host made only of dots.
 bool parseThreadLink(std::string_view line, std::uint64_t slashes, ThreadLink* link);
 
-// The steps of parseThreadLink, declared here for the tests only. Each text
-// they take lies in a piece, whose slack they may read past its end.
+// The steps of parseThreadLink, each with a contract of its own that the
+// tests hold it to. Each text they take lies in a piece, whose slack they
+// may read past its end.
 
 // Where the fields a thread address is read from lie, as offsets from the
 // start of the line: field 2 (the host), field 5 (the board) and the start

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "common/messages.h"
-#include "writing/block_writer.h"
 #include "reading/text_input.h"
+#include "writing/block_writer.h"
 
 namespace kakolink {
 

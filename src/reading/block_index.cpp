@@ -189,7 +189,7 @@ const BlockIndexer gChosenIndexer = chooseIndexer();
 
 const BlockIndexer& blockIndexer() { return gChosenIndexer; }
 
-std::size_t builtIndexers(BuiltIndexer (&out)[kMaxIndexers]) {
+std::size_t testing::builtIndexers(BuiltIndexer (&out)[kMaxIndexers]) {
   std::size_t count = 0;
   out[count++] = BuiltIndexer{{"portable", indexBlockPortable}, true};
   if (kBuilt.index != indexBlockPortable) out[count++] = BuiltIndexer{kBuilt, true};

@@ -30,15 +30,19 @@ struct BlockIndexer {
 // starts.
 const BlockIndexer& blockIndexer();
 
-// For the tests and the fuzzer only: every pass built into this program, the
-// portable one first, and whether this machine can run each, so that each
-// is held against the portable one.
+namespace testing {
+
+// Every pass built into this program, the portable one first, and whether
+// this machine can run each, so that the tests and the fuzzer hold each
+// against the portable one.
 struct BuiltIndexer {
   BlockIndexer indexer;
   bool runsHere;
 };
 inline constexpr std::size_t kMaxIndexers = 3;
 std::size_t builtIndexers(BuiltIndexer (&out)[kMaxIndexers]);
+
+}  // namespace testing
 
 // Only for the passes themselves, one of which is built in a file of its
 // own (block_index_avx2.cpp).

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/char_class.h"
+
 namespace kakolink {
 namespace {
 

@@ -84,8 +84,7 @@ void kakolinkGo(std::size_t available, int fileDone, int readFailed) {
   }
   // The input is over: its end, a Ctrl-Z or a read error.
   flushBlocks(&gRecords);
-  kakolinkTakeCounts(gCounts.records, gCounts.oddLines, gCounts.blankLines,
-                     gInput.failed ? 1 : 0);
+  kakolinkTakeCounts(gCounts.records, gCounts.oddLines, gCounts.blankLines, gInput.failed ? 1 : 0);
 }
 
 const char* kakolinkMessage(int which) { return messageOf(which)->utf8.data; }

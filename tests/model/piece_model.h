@@ -30,8 +30,8 @@ inline std::vector<ModelPiece> modelPieces(std::string_view raw) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     piece += text[i];
     if (text[i] == '\n' || piece.size() == kMaxPieceLength) {
-      const bool digit = text[i] != '\n' && i + 1 < text.size() && text[i + 1] >= '0' &&
-                         text[i + 1] <= '9';
+      const bool digit =
+          text[i] != '\n' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
       pieces.push_back(ModelPiece{piece, digit});
       piece.clear();
     }

@@ -50,8 +50,8 @@ void expectMarks(const BlockIndexer& indexer, const std::string& block, const st
 // The indexers this machine can run, named on the console with those it
 // cannot.
 std::vector<BlockIndexer> runnableIndexers() {
-  BuiltIndexer built[kMaxIndexers];
-  const std::size_t count = builtIndexers(built);
+  testing::BuiltIndexer built[testing::kMaxIndexers];
+  const std::size_t count = testing::builtIndexers(built);
   std::vector<BlockIndexer> runnable;
   std::string report = "block indexers under test:";
   for (std::size_t i = 0; i < count; ++i) {

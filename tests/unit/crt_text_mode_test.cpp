@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "driver/native_file.h"
-#include "writing/block_writer.h"
 #include "reading/text_input.h"
+#include "writing/block_writer.h"
 
 namespace kakolink {
 namespace {

@@ -24,7 +24,8 @@ using PieceText = std::pair<std::string, bool>;
 std::vector<PieceText> modelPieces(const std::string& raw) {
   std::vector<PieceText> pieces;
   for (const testing::ModelPiece& piece : testing::modelPieces(raw)) {
-    pieces.emplace_back(piece.text, piece.beforeDigit && piece.text.find('\0') == std::string::npos);
+    pieces.emplace_back(piece.text,
+                        piece.beforeDigit && piece.text.find('\0') == std::string::npos);
   }
   return pieces;
 }

@@ -22,7 +22,7 @@ const struct {
 
 // The form this build's configuration asks for is the one that runs.
 TEST(TextScan, FormOfTheConfiguration) {
-  EXPECT_STREQ(textScanForm(), KAKOLINK_EXPECT_VECTOR_FORM);
+  EXPECT_STREQ(testing::textScanForm(), KAKOLINK_EXPECT_VECTOR_FORM);
 }
 
 // Every byte value at every place, among bytes near '.' in value.
