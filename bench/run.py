@@ -32,7 +32,9 @@ PROGRAM = os.path.join(ROOT, "build", "release", "kakolink")
 STARTUP_FLOOR = os.path.join(ROOT, "build", "release", "bench", "kakolink_startup_floor")
 PAGE = os.path.join(ROOT, "build", "web", "kakolink.html")
 FLOOR = "I/O floor (cat)"
-ODD = "スレッドキーが変ですので、確認して下さい".encode("cp932")
+# The odd-key message: the third line of tests/messages.txt.
+with open(os.path.join(ROOT, "tests", "messages.txt"), encoding="utf-8") as _texts:
+    ODD = _texts.read().splitlines()[2].encode("cp932")
 
 
 def setting(name):

@@ -3,9 +3,13 @@ of the form scheme://host/test/read.cgi/board/key/, one per CR LF line.
 
 usage: kakolink.py ARCHIVE_HOST BOARD_DOMAIN
 """
+import os
 import sys
 
-ODD = "スレッドキーが変ですので、確認して下さい\n".encode("cp932")
+# The odd-key message: the third line of the project's tests/messages.txt.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                       "messages.txt"), encoding="utf-8") as _texts:
+    ODD = (_texts.read().splitlines()[2] + "\n").encode("cp932")
 
 
 def main():

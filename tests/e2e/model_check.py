@@ -19,9 +19,13 @@ import tempfile
 ARCHIVE = os.environ["KAKOLINK_ARCHIVE_HOST"].encode()
 DOMAIN = os.environ["KAKOLINK_BOARD_DOMAIN"].encode()
 BRK = b"\r\n" if os.environ.get("KAKOLINK_CONSOLE_CRLF") == "1" else b"\n"
-MSG_IN = "uho.txtのファイルオープンに失敗したんです＞＜".encode("cp932")
-MSG_OUT = "yaranaika.txtのファイルオープンに失敗したんです＞＜".encode("cp932")
-MSG_ODD = "スレッドキーが変ですので、確認して下さい".encode("cp932")
+# The program's console texts, one a line, in the order of tests/messages.txt:
+# the input and the output that cannot be opened, the odd key, the failed
+# write and the failed read.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "messages.txt"),
+          encoding="utf-8") as _texts:
+    MESSAGES = _texts.read().splitlines()
+MSG_IN, MSG_OUT, MSG_ODD = (text.encode("cp932") for text in MESSAGES[:3])
 BLANK = b" \t\n\v\f\r"
 KEY = re.compile(rb"[ \t\n\v\f\r]*([+-]?)([0-9]*)")
 

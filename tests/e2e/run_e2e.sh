@@ -19,12 +19,13 @@ domain=${KAKOLINK_BOARD_DOMAIN:?}
 if [ "${KAKOLINK_CONSOLE_CRLF:-0}" = 1 ]; then brk=$'\r\n'; posix=no; else brk=$'\n'; posix=yes; fi
 
 # The messages, encoded here by iconv rather than taken from the program.
-sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
-msg_in=$(sjis 'uho.txtのファイルオープンに失敗したんです＞＜')
-msg_out=$(sjis 'yaranaika.txtのファイルオープンに失敗したんです＞＜')
-msg_odd=$(sjis 'スレッドキーが変ですので、確認して下さい')
-msg_write=$(sjis 'yaranaika.txtへの書き込みに失敗したんです＞＜')
-msg_read=$(sjis 'uho.txtの読み込みに失敗したんです＞＜')
+# Their texts are the lines of tests/messages.txt, in its order.
+sjis() { sed -n "$1p" "$(dirname "$0")/../messages.txt" | tr -d '\n' | iconv -f UTF-8 -t CP932; }
+msg_in=$(sjis 1)
+msg_out=$(sjis 2)
+msg_odd=$(sjis 3)
+msg_write=$(sjis 4)
+msg_read=$(sjis 5)
 preload=${KAKOLINK_FAULT_PRELOAD:-}
 
 root=$(mktemp -d)

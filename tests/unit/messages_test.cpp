@@ -1,5 +1,5 @@
 // Checks the stored texts of the messages against iconv's encodings of the
-// UTF-8 texts in messages.txt, one message per line: Shift_JIS (CP932) and
+// UTF-8 texts in tests/messages.txt, one message per line: Shift_JIS (CP932) and
 // UTF-16, and the UTF-8 against the file itself.
 #include "common/messages.h"
 

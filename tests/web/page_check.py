@@ -31,11 +31,8 @@ sys.path.insert(0, HERE)
 import browsers  # noqa: E402
 import model_check  # noqa: E402
 
-# The program's console texts, in the order of the file.
-with open(os.path.join(ROOT, "tests", "unit", "messages.txt"), encoding="utf-8") as _f:
-    MESSAGES = _f.read().splitlines()
-ODD = MESSAGES[2]
-READ_FAILED = MESSAGES[4]
+ODD = model_check.MESSAGES[2]
+READ_FAILED = model_check.MESSAGES[4]
 ADDRESS = "https://srv.bbs.example/test/read.cgi/brd/%d/"
 
 options = None  # the command line, for the test cases
