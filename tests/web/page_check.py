@@ -114,17 +114,22 @@ class Page:
         """The file that the Save link saves: downloaded where the browser
         can be given a folder for it, else read from the Blob it names."""
         folder = self.browser.download_dir
+        records = self.result()["records"]
         if folder is None:
-            return self.result()["records"]
+            return records
         for name in os.listdir(folder):
             os.remove(os.path.join(folder, name))
         self.browser.click("save")
         path = os.path.join(folder, "yaranaika.txt")
         deadline = time.monotonic() + 60
-        # The browser writes into a file of another name, then renames it.
-        while not os.path.exists(path):
+        # The browser writes into a file of another name (Firefox puts an
+        # empty one of the right name beside it), then renames it: the
+        # download is over once only the file itself is left, as long as
+        # the Blob it saves.
+        while (os.listdir(folder) != ["yaranaika.txt"] or
+               os.path.getsize(path) != len(records)):
             if time.monotonic() > deadline:
-                raise AssertionError("no yaranaika.txt downloaded: %r" % os.listdir(folder))
+                raise AssertionError("no whole yaranaika.txt downloaded: %r" % os.listdir(folder))
             time.sleep(0.01)
         with open(path, "rb") as f:
             return f.read()
