@@ -25,6 +25,15 @@ function(stop)
   message(FATAL_ERROR ${ARGN})
 endfunction()
 
+# The program NAME in the variable of that name, or a stop.
+function(find_or_stop variable name)
+  find_program(${variable} ${name})
+  if(NOT ${variable})
+    stop("${name} is not found: it remakes the packages")
+  endif()
+  set(${variable} ${${variable}} PARENT_SCOPE)
+endfunction()
+
 # Runs a command, and stops with what it said when it fails.
 function(run_or_stop)
   execute_process(${ARGN} RESULTS_VARIABLE _results ERROR_VARIABLE _error)
@@ -56,7 +65,7 @@ endfunction()
 
 foreach(_package IN LISTS CPACK_PACKAGE_FILES)
   if(_package MATCHES "\\.deb$")
-    find_program(KAKOLINK_DPKG_DEB dpkg-deb REQUIRED)
+    find_or_stop(KAKOLINK_DPKG_DEB dpkg-deb)
     set(_tree ${CPACK_TOPLEVEL_DIRECTORY}/deb-tree)
     file(REMOVE_RECURSE ${_tree})
     run_or_stop(COMMAND ${KAKOLINK_DPKG_DEB} --raw-extract ${_package} ${_tree})
@@ -111,8 +120,8 @@ foreach(_package IN LISTS CPACK_PACKAGE_FILES)
       set(_base ${_staging})
       set(_entries .)
     endif()
-    find_program(KAKOLINK_TAR tar REQUIRED)
-    find_program(KAKOLINK_GZIP gzip REQUIRED)
+    find_or_stop(KAKOLINK_TAR tar)
+    find_or_stop(KAKOLINK_GZIP gzip)
     run_or_stop(COMMAND ${_environment} ${KAKOLINK_TAR} --sort=name --format=gnu
                         --owner=root:0 --group=root:0 ${_mtime} -cf - ${_entries}
                 COMMAND ${KAKOLINK_GZIP} -9n
