@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Checks that every C++ file of the project is formatted by .clang-format;
-# with --fix, formats them in place. The files are git's where this is a
-# git checkout, else those of the project's source folders; finding none
-# is a failure, never a pass.
+# with --fix, formats them in place. The files are git's in a git checkout
+# where git is installed, else those of the project's source folders;
+# finding none is a failure, never a pass.
 set -eu
 cd "$(dirname "$0")/.."
-if [ -e .git ]; then
+if [ -e .git ] && command -v git >/dev/null; then
   files=$(git ls-files '*.cpp' '*.h')
 else
   files=$(find src tests fuzz bench \( -name '*.cpp' -o -name '*.h' \) -type f 2>/dev/null | sort)
