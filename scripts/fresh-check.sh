@@ -71,7 +71,10 @@ if ! debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstra
   exit 1
 fi
 elapsed debootstrap
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# The host's name servers, for apt-get in the root.
+if [ -e /etc/resolv.conf ]; then
+  cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+fi
 # Only what the scripts use: processes, pseudo-terminals (the terminal
 # check) and a /tmp in memory.
 mount -t proc proc "$root/proc"
