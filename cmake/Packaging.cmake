@@ -84,8 +84,10 @@ else()
   endif()
 endif()
 # The same sources give the same package: folders are made with the same
-# permissions whatever the umask, and CPack takes its times from
-# SOURCE_DATE_EPOCH where scripts/package.sh sets it.
+# permissions whatever the umask, CPack takes its times from
+# SOURCE_DATE_EPOCH where scripts/package.sh sets it, and the packages are
+# made again in an order and with sizes that no file system changes.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 include(CPack)

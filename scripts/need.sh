@@ -1,9 +1,9 @@
 # Sourced by the other scripts: `need PACKAGE...` makes sure the named
 # Debian packages are there. Where dpkg and apt-get exist, it installs the
-# missing ones (as root) and does nothing when all are present. Elsewhere
-# (macOS, the BSDs, other Linux distributions) it names them once, so that
-# their counterparts can be installed by hand, and goes on: the build then
-# stops by itself if a tool is really missing.
+# missing ones (as root, quietly) and does nothing when all are present.
+# Elsewhere (macOS, the BSDs, other Linux distributions) it names them once,
+# so that their counterparts can be installed by hand, and goes on: the
+# build then stops by itself if a tool is really missing.
 need() {
   if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
     echo "note: no dpkg/apt-get here; this step uses the counterparts of: $*" >&2
@@ -19,13 +19,24 @@ need() {
     echo "missing packages: ${missing[*]} (install them with apt-get as root)" >&2
     return 1
   fi
+  # One line says what is installed; apt's own output goes to a log, shown
+  # only when installing fails.
   echo "installing ${missing[*]}" >&2
-  if [ -z "${_need_updated:-}" ]; then
-    apt-get update -qq >&2 || return 1
-    _need_updated=1
+  local log status=0
+  log=$(mktemp)
+  {
+    if [ -z "${_need_updated:-}" ]; then
+      apt-get update -qq && _need_updated=1
+    fi &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+  } >"$log" 2>&1 </dev/null || status=$?
+  if [ "$status" != 0 ]; then
+    cat "$log" >&2
+    echo "installing ${missing[*]} failed" >&2
   fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >&2
+  rm -f "$log"
+  return "$status"
 }
 
 # What every build and test of the Linux program needs.

@@ -12,12 +12,20 @@
 # installs what it needs there, as root.
 set -eu
 cd "$(dirname "$0")/.."
+# The same bytes whatever the caller's locale: file names, texts and the
+# order of dist/SHA256SUMS are read and written in UTF-8 and sorted by byte.
+export LC_ALL=C.UTF-8
 . scripts/need.sh
-need "${kBuildPackages[@]}" git dpkg-dev fakeroot g++-aarch64-linux-gnu libc6-dev-arm64-cross \
+# dpkg-shlibdeps (dpkg-dev) and file find the libraries the .deb depends on.
+need "${kBuildPackages[@]}" dpkg-dev file fakeroot g++-aarch64-linux-gnu libc6-dev-arm64-cross \
   g++-mingw-w64-x86-64-posix emscripten
+# In a git checkout the packages' time is the commit's: git must be there.
+if [ -e .git ]; then
+  need git
+fi
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  if [ -e .git ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
   else
     newest=$(sed -n 's/^## \[[0-9][^]]*\] - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n 1)
