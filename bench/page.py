@@ -275,7 +275,7 @@ def measure(engine, page, floor, old, folder, pairs, modules):
 
     def old_check(run_page, run_old):
         if run_old["failed"] or run_old["size"] != run_page["size"]:
-            raise Unlike("%d bytes of records%s, not the page's %d" % (
+            raise Unlike("%d bytes of records%s (the page's: %d)" % (
                 run_old["size"], " and a failure" if run_old["failed"] else "", run_page["size"]))
 
     try:
@@ -307,6 +307,11 @@ def main():
     parser.add_argument("--modules", default=MODULES)
     options = parser.parse_args()
     engines = options.engine or engines_here(options.modules)
+    if not options.engine:
+        for engine in ENGINES:
+            if engine not in engines:
+                print("page.py: no %s here (its browser, driver or npm packages)" % engine,
+                      file=sys.stderr)
     if "webkit" in engines and not os.environ.get("DISPLAY"):
         # WebKitGTK's browser needs a display, even with nothing to show.
         chosen = [] if options.engine else ["--engine=" + e for e in engines]

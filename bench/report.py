@@ -66,20 +66,21 @@ def page_targets(r):
     in_page = (r["page"] or {}).get(PAGE_ENGINE)
     if in_page is None:
         return []
+    engine = ENGINE_NAMES[PAGE_ENGINE]
     checks = [("the page's time at most %.2f times its floor's in %s, paired"
-               % (PAGE_OVER_FLOOR, PAGE_ENGINE),
+               % (PAGE_OVER_FLOOR, engine),
                "%.2f times" % in_page["floor"]["ratio"],
                in_page["floor"]["ratio"] <= PAGE_OVER_FLOOR)]
     old = in_page.get("old")
     if old is not None:
         label = "the page's time at most %.2f times the %s page's in %s, paired" % (
-            PAGE_OVER_OLD, PAGE_OLD, PAGE_ENGINE)
+            PAGE_OVER_OLD, PAGE_OLD, engine)
         checks.append((label, "%.2f times" % old["ratio"], old["ratio"] <= PAGE_OVER_OLD)
                       if "ratio" in old else (label, "not run: " + old["failed"], False))
     limit = r["out_mb"] * 1e6 / 1024 + PAGE_MEMORY_OVER_OUTPUT_MIB * 1024
     peak = in_page["memory"]["page"]["peak_kib"]
     checks.append(("the page's peak memory in %s at most the output's size plus %d MiB"
-                   % (PAGE_ENGINE, PAGE_MEMORY_OVER_OUTPUT_MIB),
+                   % (engine, PAGE_MEMORY_OVER_OUTPUT_MIB),
                    "%.0f MiB" % (peak / 1024), peak <= limit))
     return checks
 
@@ -115,7 +116,7 @@ def page_section(r):
         old = e.get("old")
         if old is not None:
             old_rows.append(paired(name, old) if "ratio" in old else
-                            [name, "", "", "", "not timed: it gave " + old["failed"], ""])
+                            [name, "", "", "", "not timed: " + old["failed"], ""])
         m = e["memory"]
         memory_rows.append([name, mib(m["page"]["rest_kib"]), mib(m["page"]["peak_kib"]),
                             mib(m["floor"]["peak_kib"]),
@@ -130,8 +131,8 @@ def page_section(r):
             ["engine", "the page (s)", "the %s page (s)" % PAGE_OLD,
              "the page / the %s page, paired" % PAGE_OLD] + spread, old_rows)
         old_section = f"""
-Against the page of {PAGE_OLD} (`--old-page`), the same way, in each engine
-where that page converts the file:
+Against the page of {PAGE_OLD} (`--old-page`), the same way; where that page
+cannot convert the file, what it gave:
 
 {old_table}
 """
@@ -145,7 +146,8 @@ The page (`build/web/kakolink.html`) on the benchmark file, from the File
 given to its input to a ready yaranaika.txt link, as the page times it
 itself, in each engine that `bench/page.py` found here: Chromium and
 WebKitGTK through WebDriver, Firefox through WebDriver BiDi. Each run is on
-a page loaded afresh. The page takes turns with its floor in one browser,
+a page loaded afresh (in Chromium, after a garbage collection that lets go
+of the runs before). The page takes turns with its floor in one browser,
 after a warm-up pair, every other pair in the other order; the figures are
 median seconds and the median of the pairwise ratios. The floor is the
 built page with its worker replaced by `bench/floor_worker.js`, which
