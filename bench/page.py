@@ -1,39 +1,122 @@
-"""The page against the native program: the benchmark file converted in
-headless Chromium, from the File given to its input to a ready
-yaranaika.txt link (as the page itself times it), in alternation with the
-release program's whole run; and the browser's peak memory over that of
-the page at rest. Each run of the page is on a page loaded afresh, as a
-user's first run is. Run by
-Debian's /usr/bin/python3, which has Selenium (python3-selenium); prints
-the figures as JSON.
+"""The page against its floor, in each browser engine that can run here:
+the benchmark file converted, from the File given to the page's input to
+a ready yaranaika.txt link, as the page itself times it
+(window.kakolinkResult.milliseconds).
 
-usage: /usr/bin/python3 bench/page.py PAGE PROGRAM FOLDER PAIRS
-FOLDER holds the benchmark uho.txt.
+The floor is the built page with its worker replaced by floor_worker.js,
+which answers the page message for message and converts nothing: the
+reading, the messages, the Blobs and what the page shows of them are the
+page's own, so the page's time beyond the floor's is the conversion's.
+With --old, the page of another build is timed against this one the same
+way. Every run is on a page loaded afresh, as a user's first run is
+(with what the runs before left collected, where the driver can ask for
+it); the two sides take turns in one browser, after a warm-up pair, every other
+pair in the other order (A B, B A, A B, ...), and the figure is the
+median of the pairwise ratios.
+
+Memory, apart from the timed runs (watching it takes time of its own): the
+proportional set sizes summed over this browser's processes only, the
+process tree under its driver (chromedriver, WebKitWebDriver, or the
+Firefox bridge's Node.js), that driver left out; at rest after the first
+load in a browser started for it, and its peak over the rest during that
+first run and once it is over.
+
+usage: /usr/bin/python3 bench/page.py PAGE FOLDER PAIRS [--old OLD_PAGE]
+       [--engine ENGINE]... [--modules DIR]
+  FOLDER holds the benchmark uho.txt (and expected.txt, the program's
+  records, where bench/run.py made it: the page's must be as long).
+  ENGINE: chromium, firefox or webkit; by default each one found here.
+  WebKitGTK runs under xvfb-run where there is no display.
+  DIR: where npm put puppeteer-core for Firefox (tests/web/package.json).
+Debian's /usr/bin/python3 has Selenium (python3-selenium). Prints the
+figures as JSON: engine -> results.
 """
+import argparse
 import json
 import os
+import re
+import shutil
 import statistics
-import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import browsers  # noqa: E402
+
+ENGINES = ["chromium", "firefox", "webkit"]
+MODULES = os.path.join(ROOT, "build", "web", "tests", "web", "npm")
+# Time for the worker's engine to start after a load, so that no run waits
+# for it: nothing on the page tells when it is up.
+kSettleSeconds = 1.0
+kRunSeconds = 300
 
 
-def browser_kib():
-    """Memory of every Chromium process together, in KiB: the sum of their
-    proportional set sizes, so that memory two of them share (the blobs on
-    their way from the page to the browser) counts once."""
-    total = 0
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
+def engines_here(modules):
+    """The engines whose browser and driver are found here."""
+    found = []
+    if browsers.find(["chromium", "chromium-browser"], "KAKOLINK_CHROMIUM") and \
+            browsers.find(["chromedriver"], "KAKOLINK_CHROMEDRIVER"):
+        found.append("chromium")
+    if browsers.find(["firefox-esr", "firefox"], "KAKOLINK_FIREFOX") and \
+            shutil.which("node") and \
+            os.path.isdir(os.path.join(modules, "node_modules", "puppeteer-core")):
+        found.append("firefox")
+    if browsers.find(["WebKitWebDriver"], "KAKOLINK_WEBKITDRIVER") and \
+            (os.environ.get("DISPLAY") or shutil.which("xvfb-run")):
+        found.append("webkit")
+    return found
+
+
+def floor_page(page, folder):
+    """The floor: the page at `page` with floor_worker.js in place of its
+    worker, written into `folder`; its path."""
+    with open(page, encoding="utf-8") as f:
+        html = f.read()
+    with open(os.path.join(ROOT, "bench", "floor_worker.js"), encoding="utf-8") as f:
+        worker = f.read()
+    if "</script" in worker.lower() or "<!--" in worker:
+        raise SystemExit("floor_worker.js holds text that would end its script early")
+    pattern = re.compile(r'(<script type="text/plain" id="worker-source">).*?(</script>)', re.S)
+    floor, replaced = pattern.subn(lambda m: m.group(1) + worker + m.group(2), html)
+    if replaced != 1:
+        raise SystemExit("%s has no worker-source script to replace" % page)
+    path = os.path.join(folder, "floor.html")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(floor)
+    return path
+
+
+def children_map():
+    """pid -> the pids of its children, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
             continue
         try:
-            with open("/proc/%s/comm" % pid) as f:
-                if not f.read().startswith("chrom"):
-                    continue
-            with open("/proc/%s/smaps_rollup" % pid) as f:
+            with open("/proc/%s/stat" % entry) as f:
+                # The name, in parentheses, may hold spaces: the fields
+                # after its last ")" are state, then the parent's pid.
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    return children
+
+
+def tree_kib(root):
+    """The summed proportional set sizes of the processes under `root`
+    (not `root` itself), in KiB: memory two of them share (the Blobs on
+    their way from a page to the browser) counts once."""
+    children = children_map()
+    total = 0
+    todo = list(children.get(root, []))
+    while todo:
+        pid = todo.pop()
+        todo.extend(children.get(pid, []))
+        try:
+            with open("/proc/%d/smaps_rollup" % pid) as f:
                 for line in f:
                     if line.startswith("Pss:"):
                         total += int(line.split()[1])
@@ -42,65 +125,211 @@ def browser_kib():
     return total
 
 
-def run_program(program, folder):
-    """Wall seconds of one whole run of the program in `folder`."""
-    start = time.perf_counter()
-    subprocess.run([program], cwd=folder, stdout=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - start
+def version(browser):
+    """The browser's version, as its driver or its user agent gives it."""
+    if browser.name == "firefox":
+        agent = browser.js("return navigator.userAgent")
+        found = re.search(r"Firefox/(\S+)", agent)
+        return found.group(1) if found else agent
+    return browser.driver.capabilities.get("browserVersion", "")
 
 
-def run_page(driver, url, uho, watch):
-    """Seconds the page takes from the File to a ready link, on a page
-    loaded afresh; with `watch`, also the browser's peak memory over its
-    rest (KiB), which watching slows."""
-    import page_check
-    page = page_check.Page(driver, url)
-    while driver.execute_script("return document.body.dataset.state") != "idle":
-        time.sleep(0.02)
-    time.sleep(0.5)  # the worker started, the page at rest
-    rest = browser_kib() if watch else 0
-    peak = rest
-    page.choose(uho)
-    deadline = time.monotonic() + 300
-    while driver.execute_script("return document.body.dataset.runs || '0'") != "1":
-        if time.monotonic() > deadline:
-            raise SystemExit("the page did not finish within 300 s")
+def driver_pid(browser):
+    """The process the browser runs under: its WebDriver, or the bridge."""
+    if browser.name == "firefox":
+        return browser.process.pid
+    return browser.driver.service.process.pid
+
+
+class Runner:
+    """One engine's browser, running pages on the benchmark file."""
+
+    def __init__(self, engine, modules, uho):
+        self.work = tempfile.mkdtemp()
+        os.makedirs(os.path.join(self.work, "downloads"))
+        self.browser = browsers.start(engine, os.path.join(self.work, "profile"),
+                                      os.path.join(self.work, "downloads"), modules)
+        self.root = driver_pid(self.browser)
+        self.uho = uho
+
+    def run(self, page, watch=False):
+        """One run of the page at `page`, loaded afresh: its own time in
+        seconds, the size of its records, whether it met a read error or
+        another failure, and with `watch` the memory at rest and its peak
+        over the rest (KiB)."""
+        js = self.browser.js
+        self.browser.get("file://" + page)
+        deadline = time.monotonic() + 60
+        while js("return document.body.dataset.state") != "idle":
+            if time.monotonic() > deadline:
+                raise SystemExit("%s did not load within 60 s" % page)
+            time.sleep(0.02)
+        self.collect()
+        time.sleep(kSettleSeconds)
+        rest = tree_kib(self.root) if watch else 0
+        peak = rest
+        # Emptied first, so that the same file chosen again is a change.
+        js("document.getElementById('file').value = ''")
+        self.browser.choose("file", self.uho)
+        deadline = time.monotonic() + kRunSeconds
         if watch:
-            peak = max(peak, browser_kib())
-        time.sleep(0.05)
-    seconds = driver.execute_script("return window.kakolinkResult.milliseconds") / 1000
-    return seconds, peak - rest
+            while js("return document.body.dataset.runs || '0'") != "1":
+                if time.monotonic() > deadline:
+                    self.stuck(page)
+                peak = max(peak, tree_kib(self.root))
+                time.sleep(0.05)
+            # The result as the page holds it, once the run is over.
+            peak = max(peak, tree_kib(self.root))
+        else:
+            ended = js("""
+                return new Promise((resolve) => {
+                  const check = () => { if (document.body.dataset.runs === "1") resolve(true); };
+                  new MutationObserver(check).observe(document.body, { attributes: true });
+                  setTimeout(() => resolve(false), arguments[0] * 1000);
+                  check();
+                });""", kRunSeconds)
+            if not ended:
+                self.stuck(page)
+        got = js("""const r = window.kakolinkResult;
+                    return { ms: r.milliseconds, size: r.records ? r.records.size : -1,
+                             failed: Boolean(r.error || (r.counts && r.counts.readFailed)) };""")
+        return {"seconds": got["ms"] / 1000, "size": got["size"], "failed": got["failed"],
+                "rest_kib": rest, "peak_kib": peak - rest}
+
+    def stuck(self, page):
+        status = self.browser.js("return document.getElementById('status').textContent")
+        raise SystemExit("%s did not finish within %d s: %r" % (page, kRunSeconds, status))
+
+    def collect(self):
+        """Lets the browser go of the runs before, where its driver can
+        ask for a garbage collection (Chromium's, through DevTools). Else
+        the next run pays for collecting what they left; and Chromium, with
+        a run's records (300 MB) not yet collected, fails to build the next
+        run's (ERR_OUT_OF_MEMORY), and the page never ends that run."""
+        if self.browser.name == "chromium":
+            self.browser.driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+
+    def quit(self):
+        try:
+            self.browser.quit()
+        finally:
+            shutil.rmtree(self.work, ignore_errors=True)
 
 
-def measure(page_path, program, folder, pairs):
-    """Median of the paired ratios page / program of wall time, each side's
-    median seconds, and the page's peak memory over its rest, KiB."""
-    import tempfile
-    import page_check
-    driver = page_check.browser(tempfile.mkdtemp())
-    url = "file://" + os.path.abspath(page_path)
+def alternate(runner, a, b, pairs, check):
+    """Pages `a` and `b` in turns, after a warm-up pair whose runs `check`
+    is given: the median of the ratios a/b and each side's median seconds."""
+    ratios, times_a, times_b = [], [], []
+    for i in range(pairs + 1):
+        if i % 2 == 0:
+            run_a = runner.run(a)
+            run_b = runner.run(b)
+        else:
+            run_b = runner.run(b)
+            run_a = runner.run(a)
+        if i == 0:
+            check(run_a, run_b)
+            continue
+        ratios.append(run_a["seconds"] / run_b["seconds"])
+        times_a.append(run_a["seconds"])
+        times_b.append(run_b["seconds"])
+    return {"ratio": statistics.median(ratios), "a": statistics.median(times_a),
+            "b": statistics.median(times_b), "ratios": sorted(ratios)}
+
+
+class Unlike(Exception):
+    """The other page's result is not the page's."""
+
+
+def memory(engine, modules, uho, page):
+    """The memory of the first run of `page` in a browser started for it,
+    twice: the lower rest, the higher peak. A browser that ran the page
+    before still holds Blobs of those runs that its garbage collector has
+    not yet let go of."""
+    runs = []
+    for _ in range(2):
+        runner = Runner(engine, modules, uho)
+        try:
+            runs.append(runner.run(page, watch=True))
+        finally:
+            runner.quit()
+    return {"rest_kib": min(r["rest_kib"] for r in runs),
+            "peak_kib": max(r["peak_kib"] for r in runs)}
+
+
+def measure(engine, page, floor, old, folder, pairs, modules):
+    """The figures of one engine: the page against its floor, against
+    `old` where it is given and runs in this engine, and memory."""
     uho = os.path.join(folder, "uho.txt")
-    ratios, page_times, program_times = [], [], []
+    expected = os.path.join(folder, "expected.txt")
+    want = os.path.getsize(expected) if os.path.exists(expected) else None
+    runner = Runner(engine, modules, uho)
+
+    def floor_check(run_page, run_floor):
+        if run_page["failed"] or (want is not None and run_page["size"] != want):
+            raise SystemExit("%s: the page gave %d bytes of records, not %s" % (
+                engine, run_page["size"], want))
+        if run_floor["failed"] or run_floor["size"] != os.path.getsize(uho):
+            raise SystemExit("%s: the floor gave %d bytes, not the input's %d" % (
+                engine, run_floor["size"], os.path.getsize(uho)))
+
+    def old_check(run_page, run_old):
+        if run_old["failed"] or run_old["size"] != run_page["size"]:
+            raise Unlike("%d bytes of records%s (the page's: %d)" % (
+                run_old["size"], " and a failure" if run_old["failed"] else "", run_page["size"]))
+
     try:
-        for i in range(pairs + 1):
-            if i % 2 == 0:
-                in_page, _ = run_page(driver, url, uho, False)
-                native = run_program(program, folder)
-            else:
-                native = run_program(program, folder)
-                in_page, _ = run_page(driver, url, uho, False)
-            if i == 0:
-                continue
-            ratios.append(in_page / native)
-            page_times.append(in_page)
-            program_times.append(native)
-        # Memory apart from time: watching it takes time of its own.
-        peak = max(run_page(driver, url, uho, True)[1] for _ in range(2))
+        result = {"version": version(runner.browser), "pairs": pairs,
+                  "floor": alternate(runner, page, floor, pairs, floor_check)}
+        if old is not None:
+            # An old page that cannot convert the file in this engine (seen
+            # in the warm-up pair) is said to, and not timed.
+            try:
+                result["old"] = alternate(runner, page, old, pairs, old_check)
+            except Unlike as unlike:
+                result["old"] = {"failed": str(unlike)}
     finally:
-        driver.quit()
-    return {"ratio": statistics.median(ratios), "page": statistics.median(page_times),
-            "program": statistics.median(program_times), "peak_kib": peak, "pairs": pairs}
+        runner.quit()
+    sides = {"page": page, "floor": floor}
+    if "ratio" in result.get("old", {}):
+        sides["old"] = old
+    result["memory"] = {side: memory(engine, modules, uho, path) for side, path in sides.items()}
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("page")
+    parser.add_argument("folder")
+    parser.add_argument("pairs", type=int)
+    parser.add_argument("--old", help="another build's page to time this one against")
+    parser.add_argument("--engine", action="append", choices=ENGINES)
+    parser.add_argument("--modules", default=MODULES)
+    options = parser.parse_args()
+    engines = options.engine or engines_here(options.modules)
+    if not options.engine:
+        for engine in ENGINES:
+            if engine not in engines:
+                print("page.py: no %s here (its browser, driver or npm packages)" % engine,
+                      file=sys.stderr)
+    if "webkit" in engines and not os.environ.get("DISPLAY"):
+        # WebKitGTK's browser needs a display, even with nothing to show.
+        chosen = [] if options.engine else ["--engine=" + e for e in engines]
+        os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable] + sys.argv + chosen)
+    page = os.path.abspath(options.page)
+    old = os.path.abspath(options.old) if options.old else None
+    work = tempfile.mkdtemp()
+    try:
+        floor = floor_page(page, work)
+        results = {}
+        for engine in engines:
+            print("page.py: %s" % engine, file=sys.stderr, flush=True)
+            results[engine] = measure(engine, page, floor, old, os.path.abspath(options.folder),
+                                      options.pairs, os.path.abspath(options.modules))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print(json.dumps(results))
 
 
 if __name__ == "__main__":
-    print(json.dumps(measure(sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]))))
+    main()

@@ -8,6 +8,15 @@ import re
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FLOOR = "I/O floor (cat)"
 
+# The page's targets, in one engine on the benchmark file: its time at most
+# these times its floor's and the older build's page's, paired, and its peak
+# memory over its rest at most the output's size and this much more.
+PAGE_ENGINE = "chromium"
+PAGE_OVER_FLOOR = 1.25
+PAGE_OLD = "61fc965"
+PAGE_OVER_OLD = 0.8
+PAGE_MEMORY_OVER_OUTPUT_MIB = 64
+
 
 def cpu_name():
     with open("/proc/cpuinfo") as f:
@@ -39,15 +48,7 @@ def targets(r):
             ("wall time at most 1.05 times the earlier build's, paired",
              "%.3f times" % pair["wall"], pair["wall"] <= 1.05),
         ]
-    in_page = r["page"]
-    if in_page is not None:
-        limit = r["out_mb"] * 1e6 / 1024 + 64 * 1024
-        checks += [
-            ("the page's wall time at most 3 times the program's, paired",
-             "%.2f times" % in_page["ratio"], in_page["ratio"] <= 3),
-            ("the page's peak memory at most the output's size plus 64 MiB",
-             "%.0f MiB" % (in_page["peak_kib"] / 1024), in_page["peak_kib"] <= limit),
-        ]
+    checks += page_targets(r)
     checks += [
         ("hostile file CPU at most 1.5 times the benchmark file's",
          "%.2f times" % hostile_pair["cpu"], hostile_pair["cpu"] <= 1.5),
@@ -57,6 +58,112 @@ def targets(r):
          "%.2f times" % startup["ratios"]["kakolink"], startup["ratios"]["kakolink"] <= 1.3),
     ]
     return checks
+
+
+def page_targets(r):
+    """(target, measured, met) for the page, where it was measured in
+    PAGE_ENGINE."""
+    in_page = (r["page"] or {}).get(PAGE_ENGINE)
+    if in_page is None:
+        return []
+    engine = ENGINE_NAMES[PAGE_ENGINE]
+    checks = [("the page's time at most %.2f times its floor's in %s, paired"
+               % (PAGE_OVER_FLOOR, engine),
+               "%.2f times" % in_page["floor"]["ratio"],
+               in_page["floor"]["ratio"] <= PAGE_OVER_FLOOR)]
+    old = in_page.get("old")
+    if old is not None:
+        label = "the page's time at most %.2f times the %s page's in %s, paired" % (
+            PAGE_OVER_OLD, PAGE_OLD, engine)
+        checks.append((label, "%.2f times" % old["ratio"], old["ratio"] <= PAGE_OVER_OLD)
+                      if "ratio" in old else (label, "not run: " + old["failed"], False))
+    limit = r["out_mb"] * 1e6 / 1024 + PAGE_MEMORY_OVER_OUTPUT_MIB * 1024
+    peak = in_page["memory"]["page"]["peak_kib"]
+    checks.append(("the page's peak memory in %s at most the output's size plus %d MiB"
+                   % (engine, PAGE_MEMORY_OVER_OUTPUT_MIB),
+                   "%.0f MiB" % (peak / 1024), peak <= limit))
+    return checks
+
+
+def markdown_table(header, rows):
+    """A Markdown table of `header` and `rows`, each a list of cells."""
+    lines = ["| %s |" % " | ".join(header), "|%s" % ("---|" * len(header))]
+    lines += ["| %s |" % " | ".join(str(cell) for cell in row) for row in rows]
+    return "\n".join(lines)
+
+
+ENGINE_NAMES = {"chromium": "Chromium", "firefox": "Firefox", "webkit": "WebKitGTK"}
+
+
+def page_section(r):
+    """The page's section of the report: in each engine, its time against
+    its floor's and the older page's, and its memory, from bench/page.py."""
+    in_page = r["page"]
+    if not in_page:
+        return ""
+
+    def mib(kib):
+        return "%.0f" % (kib / 1024)
+
+    def paired(engine, pair):
+        return [engine, "%.3f" % pair["a"], "%.3f" % pair["b"], "%.2f" % pair["ratio"],
+                "%.2f–%.2f" % (pair["ratios"][0], pair["ratios"][-1]), str(len(pair["ratios"]))]
+
+    floor_rows, old_rows, memory_rows = [], [], []
+    for engine, e in in_page.items():
+        name = "%s %s" % (ENGINE_NAMES.get(engine, engine), e.get("version", ""))
+        floor_rows.append(paired(name, e["floor"]))
+        old = e.get("old")
+        if old is not None:
+            old_rows.append(paired(name, old) if "ratio" in old else
+                            [name, "", "", "", "not timed: " + old["failed"], ""])
+        m = e["memory"]
+        memory_rows.append([name, mib(m["page"]["rest_kib"]), mib(m["page"]["peak_kib"]),
+                            mib(m["floor"]["peak_kib"]),
+                            mib(m["old"]["peak_kib"]) if "old" in m else ""])
+    spread = ["lowest–highest ratio", "pairs"]
+    floor_table = markdown_table(
+        ["engine", "the page (s)", "its floor (s)", "the page / its floor, paired"] + spread,
+        floor_rows)
+    old_section = ""
+    if old_rows:
+        old_table = markdown_table(
+            ["engine", "the page (s)", "the %s page (s)" % PAGE_OLD,
+             "the page / the %s page, paired" % PAGE_OLD] + spread, old_rows)
+        old_section = f"""
+Against the page of {PAGE_OLD} (`--old-page`), the same way; where that page
+cannot convert the file, what it gave:
+
+{old_table}
+"""
+    memory_table = markdown_table(
+        ["engine", "at rest (MiB)", "the page's peak over its rest (MiB)",
+         "the floor's (MiB)", "the %s page's (MiB)" % PAGE_OLD], memory_rows)
+    return f"""
+## In a browser
+
+The page (`build/web/kakolink.html`) on the benchmark file, from the File
+given to its input to a ready yaranaika.txt link, as the page times it
+itself, in each engine that `bench/page.py` found here: Chromium and
+WebKitGTK through WebDriver, Firefox through WebDriver BiDi. Each run is on
+a page loaded afresh (in Chromium, after a garbage collection that lets go
+of the runs before). The page takes turns with its floor in one browser,
+after a warm-up pair, every other pair in the other order; the figures are
+median seconds and the median of the pairwise ratios. The floor is the
+built page with its worker replaced by `bench/floor_worker.js`, which
+answers the page as the page's worker does and converts nothing: the same
+reading, the same messages, the same Blobs (of the input's bytes).
+
+{floor_table}
+{old_section}
+Memory: the proportional set sizes summed over the benchmark's own
+browser's processes (the tree under its WebDriver, or under the Node.js
+process that drives Firefox), in a browser started for the run: at rest
+after the page's first load, and the peak over that rest during the first
+run and once it is over, the higher of two such runs, for {r["out_mb"]:.0f} MB of output.
+
+{memory_table}
+"""
 
 
 def write(r, quick):
@@ -109,26 +216,7 @@ shows the machine's noise.
 | earlier build / earlier build (the noise) | {noise["cpu"]:.3f} | {noise["wall"]:.3f} |
 | this build / earlier build | {pair["cpu"]:.3f} | {pair["wall"]:.3f} |
 """
-    page_section = ""
-    in_page = r["page"]
-    if in_page is not None:
-        page_section = f"""
-## In a browser
-
-The page (`build/web/kakolink.html`) in headless Chromium on the benchmark
-file, from the File given to its input to a ready yaranaika.txt link, in
-alternation with the release program's whole run, {in_page["pairs"]} pairs after a
-warm-up pair (`bench/page.py`).
-
-| | median wall (s) |
-|---|---|
-| the page | {in_page["page"]:.3f} |
-| the program | {in_page["program"]:.3f} |
-| the page / the program, paired | {in_page["ratio"]:.2f} |
-
-- The browser's peak memory over the page's at rest, all its processes
-  together: {in_page["peak_kib"] / 1024:.0f} MiB, for {r["out_mb"]:.0f} MB of output.
-"""
+    page = page_section(r)
     report = f"""# Benchmarks
 
 Made by `bench/run.sh`{" --quick" if quick else ""} on {cpu_name()} ({os.cpu_count()} cores), one run of every
@@ -201,7 +289,7 @@ The peers write the very same bytes (the benchmark checks this first).
   which cuts pieces from the index's bits and hands each its slashes; the
   fields are found from those (`src/conversion/thread_link.cpp`).
 
-{against_section}{page_section}
+{against_section}{page}
 ## Targets
 
 | target | measured | met |

@@ -7,12 +7,14 @@ the floor timed in alternation, and the median of their pairwise ratios
 (instructions.py). Writes docs/benchmarks.md (with --quick,
 build/bench-quick/benchmarks.md instead; report.py).
 
-usage: bench/run.py [--work DIR] [--quick] [--against REVISION]
+usage: bench/run.py [--work DIR] [--quick] [--against REVISION] [--old-page PAGE]
 Needs the release build (bench/run.sh builds it and the others it counts),
 hyperfine, mawk, /usr/bin/time, valgrind and qemu-user. With
 --against, the release program of an earlier revision is built in a
 worktree of its own and timed against this one in alternation, after
-being timed against itself for the machine's noise.
+being timed against itself for the machine's noise. The page, where it is
+built, is timed against its floor in each browser engine found here
+(bench/page.py), and with --old-page against another build's page.
 """
 import argparse
 import os
@@ -124,6 +126,9 @@ def main():
     parser.add_argument("--quick", action="store_true", help="smaller sizes, fewer runs")
     parser.add_argument("--against", metavar="REVISION",
                         help="an earlier revision to time this build against")
+    parser.add_argument("--old-page", metavar="PAGE",
+                        help="the page of %s, built elsewhere, to time the page against"
+                        % report.PAGE_OLD)
     options = parser.parse_args()
     work = options.work
     every = {**ours(), **peers()}
@@ -157,14 +162,15 @@ def main():
                     os.path.join(hostile, "uho.txt")], check=True)
     hostile_pair = timing.paired(hostile, run, main_folder, run, pairs)
 
-    # The page, where it is built, on the benchmark file against the program.
+    # The page, where it is built, on the benchmark file against its floor
+    # (and the older page, where one is given), in each engine found here.
     in_page = None
     if os.path.exists(PAGE):
-        done = subprocess.run(
-            ["/usr/bin/python3", os.path.join(ROOT, "bench", "page.py"), PAGE, PROGRAM,
-             main_folder, str(3 if options.quick else 7)],
-            env=dict(os.environ, KAKOLINK_ARCHIVE_HOST=ARCHIVE, KAKOLINK_BOARD_DOMAIN=DOMAIN),
-            stdout=subprocess.PIPE, text=True, check=True)
+        command = ["/usr/bin/python3", os.path.join(ROOT, "bench", "page.py"), PAGE, main_folder,
+                   str(3 if options.quick else 15)]
+        if options.old_page:
+            command += ["--old", options.old_page]
+        done = subprocess.run(command, stdout=subprocess.PIPE, text=True, check=True)
         in_page = json.loads(done.stdout)
 
     # An earlier build on the benchmark file: first against itself, which
