@@ -36,12 +36,14 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import statistics
 import sys
 import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROGRAM = os.path.join(ROOT, "build", "release", "kakolink")
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import browsers  # noqa: E402
 
@@ -69,13 +71,19 @@ def engines_here(modules):
     return found
 
 
-def floor_page(page, folder):
+def floor_page(page, folder, output_per_input):
     """The floor: the page at `page` with floor_worker.js in place of its
-    worker, written into `folder`; its path."""
+    worker, writing `output_per_input` bytes of records for each byte read,
+    as the program does for the benchmark's file, written into `folder`;
+    its path."""
     with open(page, encoding="utf-8") as f:
         html = f.read()
     with open(os.path.join(ROOT, "bench", "floor_worker.js"), encoding="utf-8") as f:
         worker = f.read()
+    mark = "const kOutputPerInput = 1;"
+    if mark not in worker:
+        raise SystemExit("floor_worker.js has no %r to set" % mark)
+    worker = worker.replace(mark, "const kOutputPerInput = %r;" % output_per_input)
     if "</script" in worker.lower() or "<!--" in worker:
         raise SystemExit("floor_worker.js holds text that would end its script early")
     pattern = re.compile(r'(<script type="text/plain" id="worker-source">).*?(</script>)', re.S)
@@ -320,7 +328,13 @@ def main():
     old = os.path.abspath(options.old) if options.old else None
     work = tempfile.mkdtemp()
     try:
-        floor = floor_page(page, work)
+        # As many bytes of records as the program writes for the file.
+        folder = os.path.abspath(options.folder)
+        written = os.path.join(folder, "yaranaika.txt")
+        if not os.path.exists(written):
+            subprocess.run([PROGRAM], cwd=folder, stdout=subprocess.DEVNULL, check=True)
+        ratio = os.path.getsize(written) / max(1, os.path.getsize(os.path.join(folder, "uho.txt")))
+        floor = floor_page(page, work, ratio)
         results = {}
         for engine in engines:
             print("page.py: %s" % engine, file=sys.stderr, flush=True)

@@ -44,6 +44,7 @@ const kTexts = {
     noWorker: "このブラウザーではバックグラウンドの処理を始められません。",
     engineFailed: (e) => `変換の仕組みを始められませんでした（${e}）。`,
     noAnswer: "変換の処理から応答がありません",
+    noResult: "ブラウザーが結果を読み出せません",
     retry: "もう一度試す",
     example: "例",
     pasted: "貼り付けたテキスト",
@@ -78,6 +79,7 @@ const kTexts = {
     noWorker: "This browser cannot start the background work.",
     engineFailed: (e) => `The converter could not start (${e}).`,
     noAnswer: "the converter stopped answering",
+    noResult: "the browser cannot read the result back",
     retry: "Try again",
     example: "example",
     pasted: "pasted text",
@@ -358,16 +360,26 @@ async function finish(message) {
   // The input is over, at its end or before it (a Ctrl-Z, say).
   progress.done = progress.total;
   $("progress").setAttribute("value", String(Math.max(1, progress.total)));
+  let links = null;
   if (message.records) {
-    records = message.records;
-    saveUrl = URL.createObjectURL(records);
-    $("save").href = saveUrl;
-    $("save").hidden = false;
-    $("copy").hidden = message.records.size === 0 || !navigator.clipboard;
-    await showLinks(message.records);
+    try {
+      links = await patiently(linkList(message.records));
+    } catch (error) {
+      // The browser could not hold the records (its storage for them ran
+      // out, say): nothing can be saved, and the page says so.
+      last.error = error.message || String(error);
+    }
   }
   // A newer run began while the links were read back: it shows its own.
   if (run !== null && run !== finished) return;
+  if (links !== null) {
+    records = message.records;
+    $("links").replaceChildren(links);
+    saveUrl = URL.createObjectURL(records);
+    $("save").href = saveUrl;
+    $("save").hidden = false;
+    $("copy").hidden = records.size === 0 || !navigator.clipboard;
+  }
   showOddLines();
   // What the run gave, for whoever drives the page (its tests): the counts,
   // the odd lines and where the records are.
@@ -379,7 +391,15 @@ async function finish(message) {
   revealResult();
 }
 
-async function showLinks(records) {
+// `promise`, or an error once the worker's patience has run out without it.
+function patiently(promise) {
+  return Promise.race([promise, new Promise((resolve, reject) => {
+    setTimeout(() => reject(new Error(texts().noResult)), kWorkerPatience);
+  })]);
+}
+
+// The first records, read back, as a list of links.
+async function linkList(records) {
   const text = new TextDecoder("latin1").decode(await records.slice(0, kPreviewBytes).arrayBuffer());
   const lines = text.split("\r\n");
   // The last part is an unfinished record, or nothing.
@@ -395,7 +415,7 @@ async function showLinks(records) {
     item.append(link);
     list.append(item);
   }
-  $("links").replaceChildren(list);
+  return list;
 }
 
 // A line's bytes as text: UTF-8 where they are, else Shift_JIS.

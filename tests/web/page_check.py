@@ -537,6 +537,26 @@ class PageTest(unittest.TestCase):
                          "answering); what was converted is kept below.")
         self.assertTrue(page.shown("retry"))
 
+    def test_result_unreadable(self):
+        # Records the browser cannot read back (its storage for them broken,
+        # as Chromium's runs out on a big file): an error and a retry, with
+        # nothing to save, once the page's patience (cut short here) is over.
+        page = self.page
+        with open(options.page, encoding="utf-8") as f:
+            html = f.read()
+        html = html.replace("const kWorkerPatience = 20000;", "const kWorkerPatience = 500;")
+        stuck = os.path.join(self.folder, "stuck.html")
+        with open(stuck, "w", encoding="utf-8") as f:
+            f.write(html)
+        page.load("file://" + stuck)
+        page.js("Blob.prototype.arrayBuffer = () => new Promise(() => {});")
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.text("error"), "The conversion could not go on (the browser cannot "
+                         "read the result back); what was converted is kept below.")
+        self.assertTrue(page.shown("retry"))
+        self.assertFalse(page.shown("save"), "a result that cannot be read offered for saving")
+
     def test_without_javascript(self):
         if options.browser != "chromium":
             self.skipTest("scripts are turned off through Chromium's own protocol")
