@@ -124,8 +124,10 @@ class Page:
         self.browser.click("save")
         path = os.path.join(folder, "yaranaika.txt")
         deadline = time.monotonic() + 60
-        # The browser writes into a file of another name, then renames it.
-        while not os.path.exists(path):
+        # The browser writes into a file of another name, then renames it;
+        # Firefox leaves an empty file of the right name meanwhile, beside
+        # its .part file.
+        while not os.path.exists(path) or any(n.endswith(".part") for n in os.listdir(folder)):
             if time.monotonic() > deadline:
                 raise AssertionError("no yaranaika.txt downloaded: %r" % os.listdir(folder))
             time.sleep(0.01)
