@@ -115,8 +115,18 @@ async function takeAddress() {
 async function watchVersions() {
   if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
   const workers = navigator.serviceWorker;
+  // The page opens again once the new version is active: a page opened
+  // while it still activates may open without it (WebKit).
   workers.addEventListener("controllerchange", () => {
-    if (updateAccepted) location.reload();
+    const worker = workers.controller;
+    if (!updateAccepted || !worker) return;
+    if (worker.state === "activated") {
+      location.reload();
+    } else {
+      worker.addEventListener("statechange", () => {
+        if (worker.state === "activated") location.reload();
+      });
+    }
   });
   let registration;
   try {

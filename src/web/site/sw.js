@@ -67,7 +67,9 @@ async function takeShare(request) {
   const page = new URL(scoped("./"));
   try {
     const form = await request.formData();
-    const file = form.getAll("file").find((value) => typeof value !== "string");
+    // A form's empty file field sends a file of no name and no bytes.
+    const file = form.getAll("file").find((value) => typeof value !== "string" &&
+                                                      (value.name !== "" || value.size > 0));
     if (file) {
       const cache = await caches.open(kSharedCache);
       await cache.put(scoped(kSharedFile), new Response(file, {
