@@ -71,6 +71,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         del self.headers["If-Modified-Since"]
         super().do_GET()
 
+    def end_headers(self):
+        # Nothing is kept by the browser's HTTP cache, which would open the
+        # page offline without the service worker.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
 
 class Site:
     """A copy of a folder, served from 127.0.0.1 on a port of its own."""
@@ -313,6 +319,11 @@ class SiteTest(unittest.TestCase):
         for want in [["apple-touch-icon", "apple-touch-icon.png"],
                      ["apple-mobile-web-app-capable", "yes"], ["manifest", "manifest.webmanifest"]]:
             self.assertIn(want, head)
+        # Each file the head names is the site's, which a browser that
+        # never asks for it (a phone's icon) would not tell.
+        files = site.files()
+        for name in [href for rel, href in head if rel in ["icon", "apple-touch-icon", "manifest"]]:
+            self.assertIn(name, files)
         png = site.read("apple-touch-icon.png")
         self.assertEqual((png[16:24], png[25]), ((180).to_bytes(4, "big") * 2, 6))
 
@@ -497,11 +508,12 @@ class SiteTest(unittest.TestCase):
                     const check = () => window.shared ? resolve(window.shared) : setTimeout(check, 10);
                     check(); });""")
                 self.assertTrue(shared["inClick"], "shared after the click")
+                got = (shared["text"] and shared["text"].encode(), shared["name"],
+                       shared["bytes"] and bytes(shared["bytes"]))
                 if want == "text":
-                    self.assertEqual((shared["text"].encode(), shared["name"]), (saved, None))
+                    self.assertEqual(got, (saved, None, None))
                 else:
-                    self.assertEqual((shared["text"], shared["name"], bytes(shared["bytes"])),
-                                     (None, "yaranaika.txt", saved))
+                    self.assertEqual(got, (None, "yaranaika.txt", saved))
 
     def test_single_file(self):
         # The single file, served as the site is, has none of the site's
