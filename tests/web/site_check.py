@@ -78,14 +78,21 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser may drop a request it no longer needs (a page left
+        # while it loads): not the server's fault, nor the site's.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 class Site:
     """A copy of a folder, served from 127.0.0.1 on a port of its own."""
 
     def __init__(self, source, work):
         self.folder = tempfile.mkdtemp(dir=work)
         shutil.copytree(source, self.folder, dirs_exist_ok=True)
-        self.server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Handler, directory=self.folder))
+        self.server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=self.folder))
         self.server.seen = []
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever)
