@@ -229,8 +229,8 @@ class SiteTest(unittest.TestCase):
             }))).then((pairs) => Object.fromEntries(pairs));""")
 
     def wait_new_document(self, after, seconds=60):
-        """Waits for a document other than the one marked by `after()` (a
-        navigation the page started itself) to be loaded."""
+        """Runs `after`, which sends the page to another document (a form
+        sent, a reload of the page's own), and waits for that one to load."""
         self.js("window.kakolinkOldDocument = true;")
         after()
         deadline = time.monotonic() + seconds
