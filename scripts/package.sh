@@ -5,6 +5,7 @@
 #   kakolink-<version>-Linux-x86_64.tar.gz, ...-Linux-aarch64.tar.gz  any Linux
 #   kakolink-<version>-win64.zip                                 Windows
 #   kakolink-<version>.html                                      any browser
+#   kakolink-<version>-site.zip                                  the page as a site: phones
 # The same commit gives the same bytes, in any folder, at any time and for
 # any user: the packages' times are SOURCE_DATE_EPOCH, the commit's time
 # unless it is set (the changelog's newest date outside a git checkout),
@@ -55,4 +56,7 @@ configure package-web --fresh
 cmake --build --preset package-web >/dev/null
 version=$(sed -n 's/^project(kakolink VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 cp build/package-web/kakolink.html "dist/kakolink-$version.html"
+# The site folder the same build made, in a zip of fixed order and times.
+python3 scripts/site_zip.py build/package-web/site "kakolink-$version-site" \
+  "dist/kakolink-$version-site.zip"
 (cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS)

@@ -2,12 +2,30 @@
 # worker's source (worker.js, then the engine's JavaScript), the two forms
 # of the WebAssembly and the example's bytes put in where it names them.
 #   cmake -DSOURCE=... -DSIMD=... -DPORTABLE=... -DEXAMPLE=... -DVERSION=... -DOUTPUT=...
-#         -P page.cmake
+#         [-DSITE=ON] -P page.cmake
 # SIMD and PORTABLE are the two engines' JavaScript, each beside its .wasm.
+# With SITE, the page of the site folder (its index.html): the site's part
+# of the script and of the style follow the page's own (site/), its head
+# names the manifest and the icons, and its policy lets it load those and
+# its service worker, all from its own address and nothing else.
 cmake_minimum_required(VERSION 3.25)
 file(READ ${SOURCE}/page.css STYLE)
 file(READ ${SOURCE}/page.js SCRIPT)
 file(READ ${SOURCE}/worker.js WORKER)
+# The single file loads nothing: scripts and styles are in it, the worker
+# and any image come from the page itself (blob:, data:).
+set(POLICY "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval' blob:; worker-src blob:; style-src 'unsafe-inline'; img-src data:")
+set(SITE_HEAD "")
+if(SITE)
+  set(POLICY "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval' blob:; worker-src 'self' blob:; style-src 'unsafe-inline'; img-src 'self' data:; manifest-src 'self'")
+  file(READ ${SOURCE}/site/site.css siteStyle)
+  file(READ ${SOURCE}/site/site.js siteScript)
+  file(READ ${SOURCE}/site/head.html SITE_HEAD)
+  string(APPEND STYLE "\n" "${siteStyle}")
+  string(APPEND SCRIPT "\n" "${siteScript}")
+  string(STRIP "${SITE_HEAD}" SITE_HEAD)
+  string(PREPEND SITE_HEAD "\n")
+endif()
 # Both forms are built with the same settings, so their JavaScript is the
 # same but for the file name of their WebAssembly, which nothing fetches:
 # the page carries one copy.

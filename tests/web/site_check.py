@@ -1,0 +1,571 @@
+#!/usr/bin/python3
+"""The site folder (build/web/site) in a real browser engine (browsers.py),
+served from 127.0.0.1 by an HTTP server that the test starts and stops,
+each result against the model of tests/e2e/model_check.py and the native
+program:
+  - the page's own cases (page_check.py) on the page of the site;
+  - its service worker takes control and keeps every file of the site; with
+    the server stopped the page still opens and converts;
+  - ?text= and a share as the manifest's share_target sends it convert what
+    they carry; the result is shared onward;
+  - a new version published over the old one is offered, and takes over
+    once the user accepts;
+  - Chromium finds the site installable;
+  - the single file, served the same way, has none of it.
+Each test serves a copy of the site on a port of its own: an origin of its
+own, which no service worker or cache of another test reaches.
+
+usage: site_check.py --browser ENGINE SITE PAGE NATIVE_PROGRAM [--cases N] [--seed S]
+       [--modules DIR] [--only CASE,...]
+  SITE: the site folder; PAGE: the single file, kakolink.html
+  ENGINE: chromium, firefox or webkit
+environment: KAKOLINK_ARCHIVE_HOST, KAKOLINK_BOARD_DOMAIN.
+"""
+import argparse
+import functools
+import hashlib
+import http.server
+import json
+import os
+import random
+import re
+import shutil
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import browsers  # noqa: E402
+import page_check  # noqa: E402
+from page_check import ADDRESS, Page, PageTest, model_check, native_run  # noqa: E402
+
+options = None
+# The service worker is a file of the site that it does not keep itself:
+# the browser keeps it.
+kWorker = "sw.js"
+# What a file shared into the site holds: CR LF, a lone CR, Shift_JIS, a
+# NUL, a line over 127 bytes and a Ctrl-Z, which a file keeps as it is.
+kSharedBytes = ((ADDRESS % 1234567890).encode() + b"\r\n" + "変なアドレス".encode("cp932") +
+                b"\r" + (ADDRESS % 987654321).encode() + b"\r\n" + b"y" * 200 + b"\r\n" +
+                b"http://a.bbs.example/t/r/b/\0" + b"1234567890\n" +
+                (ADDRESS % 2147483647).encode() + b"\x1a" + (ADDRESS % 1111111111).encode())
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    """A plain static host that notes every request and its answer."""
+
+    def log_message(self, format, *args):
+        pass
+
+    def log_request(self, code="-", size="-"):
+        self.server.seen.append((self.command, self.path, int(code)))
+
+    def do_GET(self):
+        # Every answer is whole: Last-Modified has whole seconds only, and a
+        # version published within the second it was last served would
+        # come back as unchanged.
+        del self.headers["If-Modified-Since"]
+        super().do_GET()
+
+    def end_headers(self):
+        # Nothing is kept by the browser's HTTP cache, which would open the
+        # page offline without the service worker.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser may drop a request it no longer needs (a page left
+        # while it loads): not the server's fault, nor the site's.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
+class Site:
+    """A copy of a folder, served from 127.0.0.1 on a port of its own."""
+
+    def __init__(self, source, work):
+        self.folder = tempfile.mkdtemp(dir=work)
+        shutil.copytree(source, self.folder, dirs_exist_ok=True)
+        self.server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=self.folder))
+        self.server.seen = []
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever)
+        self.thread.start()
+
+    def stop(self):
+        """No server any more: the port refuses every connection."""
+        if self.thread is not None:
+            self.server.shutdown()
+            self.server.server_close()
+            self.thread.join()
+            self.thread = None
+
+    def files(self):
+        return sorted(os.listdir(self.folder))
+
+    def read(self, name):
+        with open(os.path.join(self.folder, name), "rb") as f:
+            return f.read()
+
+    def write(self, name, data):
+        with open(os.path.join(self.folder, name), "wb") as f:
+            f.write(data)
+
+
+def pasted(text):
+    """The bytes that pasted text converts as: its line breaks as a text box
+    gives them (CR LF and a lone CR as LF), in UTF-8."""
+    return text.replace("\r\n", "\n").replace("\r", "\n").encode("utf-8")
+
+
+class ServedPageTest(PageTest):
+    """The page's own cases, on the page of the site as a host serves it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp()
+        os.makedirs(os.path.join(cls.work, "downloads"))
+        cls.site = Site(options.site, cls.work)
+        cls.browser = browsers.start(options.browser, os.path.join(cls.work, "profile"),
+                                     os.path.join(cls.work, "downloads"), options.modules)
+        cls.page = Page(cls.browser, cls.site.url)
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.browser.quit()
+        finally:
+            cls.site.stop()
+            shutil.rmtree(cls.work, ignore_errors=True)
+
+    def tearDown(self):
+        super().tearDown()
+        # Only the site's own files were asked for, and each was there.
+        files = set(self.site.files())
+        wrong = [seen for seen in self.site.server.seen
+                 if urllib.parse.urlsplit(seen[1]).path.lstrip("/") not in files | {""} or
+                 seen[2] != 200]
+        self.assertEqual(wrong, [], "requests for what the site does not hold")
+
+
+class SiteTest(unittest.TestCase):
+    """The site's own behaviour, in one browser for the whole class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp()
+        os.makedirs(os.path.join(cls.work, "downloads"))
+        cls.browser = browsers.start(options.browser, os.path.join(cls.work, "profile"),
+                                     os.path.join(cls.work, "downloads"), options.modules)
+        cls.sites = []
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.browser.quit()
+        finally:
+            for site in cls.sites:
+                site.stop()
+            shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(dir=self.work)
+
+    def serve(self, source=None):
+        site = Site(source or options.site, self.work)
+        self.sites.append(site)
+        return site
+
+    def open(self, url):
+        self.page = Page(self.browser, url)
+        return self.page
+
+    def js(self, script, *args):
+        return self.browser.js(script, *args)
+
+    def controlled(self):
+        """Waits for the page to be under an active service worker: its
+        script's name, or None after 60 s."""
+        return self.js("""
+            const workers = navigator.serviceWorker;
+            const active = () => {
+              const c = workers.controller;
+              return c && c.state === "activated" ? c.scriptURL : null;
+            };
+            return new Promise((resolve) => {
+              const check = () => { if (active()) resolve(active()); };
+              workers.addEventListener("controllerchange", () => {
+                check();
+                if (workers.controller) workers.controller.addEventListener("statechange", check);
+              });
+              if (workers.controller) workers.controller.addEventListener("statechange", check);
+              setTimeout(() => resolve(null), 60000);
+              check();
+            });""")
+
+    def need_service_worker(self):
+        if not self.js("return 'serviceWorker' in navigator && window.isSecureContext"):
+            self.skipTest("%s has no service worker on %s" % (options.browser, self.page.url))
+
+    def kept(self):
+        """The site's caches: {name: {url: SHA-256 of the bytes}}."""
+        return self.js("""
+            const hex = (buffer) => Array.from(new Uint8Array(buffer),
+                                               (b) => b.toString(16).padStart(2, "0")).join("");
+            return caches.keys().then((names) => Promise.all(names.map(async (name) => {
+              const cache = await caches.open(name);
+              const files = {};
+              for (const request of await cache.keys()) {
+                const kept = await cache.match(request);
+                files[request.url] = hex(await crypto.subtle.digest("SHA-256", await kept.arrayBuffer()));
+              }
+              return [name, files];
+            }))).then((pairs) => Object.fromEntries(pairs));""")
+
+    def wait_new_document(self, after, seconds=60):
+        """Runs `after`, which sends the page to another document (a form
+        sent, a reload of the page's own), and waits for that one to load."""
+        self.js("window.kakolinkOldDocument = true;")
+        after()
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            try:
+                if self.js("return !window.kakolinkOldDocument && document.readyState === 'complete' "
+                           "&& document.body.dataset.state !== undefined"):
+                    self.page.runs = 0
+                    return
+            except Exception:  # the document went away under the script
+                pass
+            time.sleep(0.05)
+        raise AssertionError("no new document within %d s" % seconds)
+
+    def wait_shown(self, id, seconds=60):
+        shown = self.js("""
+            const element = document.getElementById(arguments[0]);
+            return new Promise((resolve) => {
+              const check = () => { if (!element.hidden) resolve(true); };
+              new MutationObserver(check).observe(element, { attributes: true });
+              setTimeout(() => resolve(false), arguments[1] * 1000);
+              check();
+            });""", id, seconds)
+        self.assertTrue(shown, "#%s not shown within %d s" % (id, seconds))
+
+    def version(self):
+        return self.js("return document.querySelector('h1 .version').textContent")
+
+    def test_offline(self):
+        # The service worker takes control on the first visit and keeps
+        # every file of the site, byte for byte; with the server stopped the
+        # page opens again and converts the example and a file.
+        site = self.serve()
+        page = self.open(site.url)
+        self.need_service_worker()
+        self.assertEqual(self.controlled(), site.url + kWorker)
+        self.assertFalse(page.shown("update"), "a new version offered on the first visit")
+        want = {site.url + name: hashlib.sha256(site.read(name)).hexdigest()
+                for name in site.files() if name != kWorker}
+        caches = self.kept()
+        self.assertEqual(list(caches.values()), [want], "the cache: %r" % list(caches))
+        site.stop()
+        page.load()
+        self.assertEqual(self.controlled(), site.url + kWorker)
+        with open(os.path.join(page_check.ROOT, "examples", "uho.txt"), "rb") as f:
+            example = f.read()
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.saved(), native_run(self.folder, example))
+        page.give(kSharedBytes, self.folder)
+        page.wait_done()
+        self.assertEqual(page.result()["records"], native_run(self.folder, kSharedBytes))
+        if options.browser == "chromium":
+            # The browser's own look at the manifest and its icons, which
+            # only the service worker can give now.
+            driver = self.browser.driver
+            self.assertEqual(driver.execute_cdp_cmd("Page.getAppManifest", {})["errors"], [])
+            self.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
+                             {"installabilityErrors": []})
+
+    def test_installable(self):
+        # Chromium would install it, and the manifest says what a phone
+        # shows: the names, the icons, standalone, the colours.
+        if options.browser != "chromium":
+            self.skipTest("installability is Chromium's own report")
+        site = self.serve()
+        page = self.open(site.url)
+        self.controlled()
+        driver = self.browser.driver
+        got = driver.execute_cdp_cmd("Page.getAppManifest", {})
+        self.assertEqual(got["errors"], [])
+        self.assertEqual(got["url"], site.url + "manifest.webmanifest")
+        self.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
+                         {"installabilityErrors": []})
+        manifest = json.loads(got["data"])
+        self.assertRegex(manifest["name"], "[ぁ-んァ-ン一-龯]")
+        self.assertRegex(manifest["name_localized"]["en"], "^[ -~]+$")
+        self.assertEqual((manifest["display"], manifest["start_url"], manifest["scope"]),
+                         ("standalone", "./", "./"))
+        self.assertTrue(manifest["theme_color"] and manifest["background_color"])
+        icons = {(icon["sizes"], icon.get("purpose", "any")) for icon in manifest["icons"]}
+        for size in ["192x192", "512x512"]:
+            for purpose in ["any", "maskable"]:
+                self.assertIn((size, purpose), icons)
+        for icon in manifest["icons"]:
+            with self.subTest(icon=icon["src"]):
+                png = site.read(icon["src"])
+                width, height = int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")
+                self.assertEqual("%dx%d" % (width, height), icon["sizes"])
+        # iOS: the icon and the standalone meta tags.
+        head = page.js("""return Array.from(document.head.querySelectorAll("link[rel], meta[name]"),
+                            (e) => [e.rel || e.name, e.getAttribute("href") || e.content]);""")
+        for want in [["apple-touch-icon", "apple-touch-icon.png"],
+                     ["apple-mobile-web-app-capable", "yes"], ["manifest", "manifest.webmanifest"]]:
+            self.assertIn(want, head)
+        # Each file the head names is the site's, which a browser that
+        # never asks for it (a phone's icon) would not tell.
+        files = site.files()
+        for name in [href for rel, href in head if rel in ["icon", "apple-touch-icon", "manifest"]]:
+            self.assertIn(name, files)
+        png = site.read("apple-touch-icon.png")
+        self.assertEqual((png[16:24], png[25]), ((180).to_bytes(4, "big") * 2, 6))
+
+    def share(self, site, fields, path=None):
+        """Sends what the manifest's share_target asks for, as a browser
+        sends a share: a form of its method and encoding to its action,
+        `fields` under the names it gives them, and the file at `path`."""
+        manifest = json.loads(site.read("manifest.webmanifest"))
+        target = manifest["share_target"]
+        params = target["params"]
+        self.js("""
+            const [action, method, enctype, fields, fileName] = arguments;
+            const form = document.createElement("form");
+            Object.assign(form, { action: action, method: method, enctype: enctype });
+            for (const [name, value] of Object.entries(fields)) {
+              const input = document.createElement("input");
+              Object.assign(input, { type: "hidden", name: name, value: value });
+              form.append(input);
+            }
+            if (fileName !== null) {
+              const file = document.createElement("input");
+              Object.assign(file, { type: "file", name: fileName, id: "share-file" });
+              form.append(file);
+            }
+            form.id = "share-form";
+            document.body.append(form);""",
+                urllib.parse.urljoin(site.url + "manifest.webmanifest", target["action"]),
+                target["method"], target["enctype"],
+                {params[key]: value for key, value in fields.items()},
+                params["files"][0]["name"] if path else None)
+        if path:
+            self.browser.choose("share-file", path)
+        self.wait_new_document(lambda: self.js(
+            "setTimeout(() => document.getElementById('share-form').submit(), 0)"))
+
+    def test_text_address(self):
+        # ?text= (and url) converts at once as pasted text, from an address
+        # typed, bookmarked or given by a share; the text box shows it.
+        site = self.serve()
+        page = self.open(site.url)
+        cases = [({"text": (ADDRESS % 1234567890) + "\r\nodd\r" + ADDRESS % 987654321},
+                  (ADDRESS % 1234567890) + "\r\nodd\r" + ADDRESS % 987654321),
+                 ({"url": ADDRESS % 1234567890}, ADDRESS % 1234567890),
+                 ({"text": "見て " + ADDRESS % 1234567890, "url": ADDRESS % 1111111111},
+                  "見て " + ADDRESS % 1234567890 + "\n" + ADDRESS % 1111111111),
+                 # An app that puts the address in the text as well.
+                 ({"text": "見て " + ADDRESS % 1234567890, "url": ADDRESS % 1234567890},
+                  "見て " + ADDRESS % 1234567890)]
+        rng = random.Random(options.seed)
+        for _ in range(options.text_cases):
+            text = model_check.generated_input(rng).decode("latin-1")
+            cases.append(({"text": text}, text))
+        failures = []
+        for case, (query, text) in enumerate(cases):
+            raw = pasted(text)
+            page.load(site.url + "?" + urllib.parse.urlencode(query))
+            page.wait_done()
+            got = page.result()["records"]
+            shown = page.js("return document.getElementById('paste').value")
+            problems = [what for what, bad in [
+                ("records differ from the model", got != model_check.model(raw)[1]),
+                ("records differ from the program's", got != native_run(self.folder, raw)),
+                ("the text box holds %r" % shown, pasted(shown) != raw)] if bad]
+            if problems:
+                failures.append("case %d: %s; query %r" % (case, ", ".join(problems), query))
+        self.assertEqual(failures, [], "\n".join(failures))
+        # Nothing to convert: no run. The text would be converted before the
+        # page's load ends.
+        page.load(site.url + "?text=")
+        self.assertEqual(page.js("return document.body.dataset.state"), "idle")
+
+    def test_share_target(self):
+        # A share of text and an address, and a share of a file, as the
+        # manifest asks for them: each converts, the file byte for byte as
+        # a chosen file; the address is the page's own again after it.
+        site = self.serve()
+        page = self.open(site.url)
+        self.need_service_worker()
+        self.controlled()
+        text = "見て\r\n" + ADDRESS % 1234567890
+        self.share(site, {"text": text, "url": ADDRESS % 987654321})
+        page.wait_done()
+        raw = pasted(text + "\n" + ADDRESS % 987654321)
+        self.assertEqual(page.result()["records"], native_run(self.folder, raw))
+        path = os.path.join(self.folder, "shared.txt")
+        with open(path, "wb") as f:
+            f.write(kSharedBytes)
+        self.share(site, {}, path)
+        page.wait_done()
+        self.assertEqual(page.result()["records"], native_run(self.folder, kSharedBytes))
+        self.assertEqual(page.js("return location.href"), site.url)
+        self.assertEqual(page.js("return caches.open('kakolink-shared').then((c) => c.keys())"
+                                 ".then((k) => k.length)"), 0, "the shared file is kept")
+        # Opened again: the file was taken once.
+        page.load(site.url + "?shared=file")
+        time.sleep(0.5)
+        self.assertEqual(page.js("return document.body.dataset.state"), "idle")
+
+    def test_update(self):
+        # A new version published over the old one: the page that ran
+        # under the old says so and keeps the old until the user accepts;
+        # then the new takes over, alone in the cache.
+        site = self.serve()
+        page = self.open(site.url)
+        self.need_service_worker()
+        self.assertTrue(self.controlled())
+        old = self.version()
+        old_cache = list(self.kept())
+        index, worker = site.read("index.html").decode(), site.read(kWorker).decode()
+        new_index = index.replace('<span class="version">%s</span>' % old,
+                                  '<span class="version">%s-next</span>' % old)
+        new_worker = re.sub(r'const kVersion = "([^"]*)";', r'const kVersion = "\1-next";', worker)
+        self.assertNotEqual(new_index, index)
+        self.assertNotEqual(new_worker, worker)
+        site.write("index.html", new_index.encode())
+        site.write(kWorker, new_worker.encode())
+        page.load()
+        self.wait_shown("update")
+        self.assertEqual(self.version(), old, "the new version came in before it was accepted")
+        self.assertTrue(page.shown("update-now"))
+        self.assertEqual(page.text("update"), "A new version of kakolink is ready.Update")
+        self.wait_new_document(lambda: self.browser.click("update-now"))
+        self.assertEqual(self.version(), old + "-next")
+        self.assertFalse(page.shown("update"))
+        caches = self.kept()
+        self.assertEqual(len(caches), 1, repr(list(caches)))
+        self.assertNotEqual(list(caches), old_cache)
+        self.assertEqual(self.controlled(), site.url + kWorker)
+        with open(os.path.join(page_check.ROOT, "examples", "uho.txt"), "rb") as f:
+            example = f.read()
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.result()["records"], native_run(self.folder, example))
+
+    def test_share_onward(self):
+        # The result goes on through the browser's share: the addresses as
+        # text, or yaranaika.txt as a file when it is large, within the
+        # click; none where the browser cannot, and Copy and Save stay.
+        site = self.serve()
+        page = self.open(site.url)
+        small = (ADDRESS % 1234567890 + "\r\n").encode() * 3
+        large = b"".join((ADDRESS % (1000000000 + i) + "\r\n").encode() for i in range(1000))
+        cases = [("text", small, True, "text"), ("file", large, True, "file"),
+                 ("no files", large, False, None), ("no share", small, None, None)]
+        for name, raw, files, want in cases:
+            with self.subTest(case=name):
+                page.load()
+                page.js("""
+                    const files = arguments[0];
+                    window.shared = null;
+                    window.inClick = false;
+                    window.addEventListener("click", () => { window.inClick = true; }, true);
+                    window.addEventListener("click", () => { window.inClick = false; });
+                    if (files === null) {
+                      navigator.share = undefined;
+                      return;
+                    }
+                    navigator.canShare = (data) => !data.files || files;
+                    navigator.share = (data) => {
+                      const inClick = window.inClick;
+                      const file = data.files ? data.files[0] : null;
+                      (file ? file.arrayBuffer() : Promise.resolve(null)).then((buffer) => {
+                        window.shared = { inClick: inClick, text: data.text || null,
+                          name: file ? file.name : null,
+                          bytes: buffer ? Array.from(new Uint8Array(buffer)) : null };
+                      });
+                      return Promise.resolve();
+                    };""", files)
+                page.give(raw, self.folder)
+                page.wait_done()
+                saved = page.saved()
+                self.assertEqual(saved, native_run(self.folder, raw))
+                self.assertTrue(page.shown("save"))
+                self.assertTrue(page.shown("copy"))
+                if want is None:
+                    # Told at the run's end, before the page says it is done.
+                    self.assertFalse(page.shown("share"))
+                    continue
+                self.wait_shown("share")
+                self.browser.click("share")
+                shared = page.js("""return new Promise((resolve) => {
+                    const check = () => window.shared ? resolve(window.shared) : setTimeout(check, 10);
+                    check(); });""")
+                self.assertTrue(shared["inClick"], "shared after the click")
+                got = (shared["text"] and shared["text"].encode(), shared["name"],
+                       shared["bytes"] and bytes(shared["bytes"]))
+                if want == "text":
+                    self.assertEqual(got, (saved, None, None))
+                else:
+                    self.assertEqual(got, (None, "yaranaika.txt", saved))
+
+    def test_single_file(self):
+        # The single file, served as the site is, has none of the site's
+        # part: no manifest, no service worker, no Share button.
+        site = self.serve(os.path.dirname(options.page))
+        page = self.open(site.url + os.path.basename(options.page))
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.js("""return navigator.serviceWorker.getRegistrations().then((r) =>
+            [r.length, !!document.querySelector("link[rel=manifest]"), !!document.getElementById("share"),
+             !!document.getElementById("update")])"""), [0, False, False, False])
+
+
+def main():
+    global options
+    parser = argparse.ArgumentParser()
+    parser.add_argument("site")
+    parser.add_argument("page")
+    parser.add_argument("program")
+    parser.add_argument("--browser", default="chromium")
+    parser.add_argument("--modules", default=os.path.join(HERE))
+    parser.add_argument("--cases", type=int, default=100,
+                        help="the model check's cases through the file input")
+    parser.add_argument("--text-cases", type=int, default=30,
+                        help="the model check's cases through ?text=")
+    parser.add_argument("--seed", type=int, default=3612)
+    parser.add_argument("--only", help="the cases to run, by comma (test_offline,test_update)")
+    options, rest = parser.parse_known_args()
+    for name in ["site", "page", "program", "modules"]:
+        setattr(options, name, os.path.abspath(getattr(options, name)))
+    options.screenshot = None
+    # page_check's cases read its options: the site's page stands for the page.
+    page_check.options = options
+    served = ["test_first_view", "test_example", "test_paste", "test_model"]
+    own = [name for name in unittest.TestLoader().getTestCaseNames(SiteTest)]
+    if options.only:
+        wanted = options.only.split(",")
+        served = [name for name in served if name in wanted]
+        own = [name for name in own if name in wanted]
+    suite = unittest.TestSuite([ServedPageTest(name) for name in served] +
+                               [SiteTest(name) for name in own])
+    print("site in %s" % options.browser, flush=True)
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
