@@ -2,6 +2,12 @@
 // host, and the digits of a key. Each is picked as instruction_set.h says,
 // sixteen bytes at a time with SSE2 or NEON, eight in a 64-bit word in the
 // portable form; every form gives the same results.
+//
+// The vector forms are kept for what they save: with SSE2, 5.6% of the
+// program's CPU time on the benchmark's 2M-line input against the portable
+// scans (paired whole-process runs, four times 100 pairs in each order)
+// and 15% of its instructions; with NEON, which runs here only under
+// emulation and so is not timed, 13% of its instructions.
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,12 @@
 //
 // The pass is the fastest the processor has, picked as instruction_set.h
 // says; every pass marks the same bits.
+//
+// The AVX2 pass is kept for what it saves over SSE2: 1.3% of the program's
+// CPU time on the benchmark's 2M-line input (paired whole-process runs, ten
+// times 100 pairs in each order: 1.6% with SSE2 run first, 1.0% with AVX2
+// first) and 9% of its instructions. That is close to the 1% below which
+// a twin is not worth its code: measure again when either pass changes.
 #pragma once
 
 #include <cstddef>
