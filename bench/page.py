@@ -7,7 +7,9 @@ The floor is the built page with its worker replaced by floor_worker.js,
 which answers the page message for message and converts nothing: the
 reading, the messages, the Blobs and what the page shows of them are the
 page's own, so the page's time beyond the floor's is the conversion's.
-With --old, the page of another build is timed against this one the same
+The page's reading ahead of the conversion (kReadAhead in page.js) shows
+only here, never in a test: in an earlier build's page, the 100 MB file
+took 1.36 times as long without it. With --old, the page of another build is timed against this one the same
 way. Every run is on a page loaded afresh, as a user's first run is
 (with what the runs before left collected, where the driver can ask for
 it); the two sides take turns in one browser, after a warm-up pair, every other
