@@ -50,6 +50,13 @@ def odd_pieces(raw):
     return found
 
 
+def short_patience(html):
+    """The page with the worker's patience cut to half a second."""
+    mark = "const kWorkerPatience = 20000;"
+    assert mark in html, "the page's patience is not " + mark
+    return html.replace(mark, "const kWorkerPatience = 500;")
+
+
 def native_run(folder, raw):
     """The program's records for `raw`, run as the model check runs it."""
     return model_check.run([options.program], folder, raw, [])[1]
@@ -155,15 +162,21 @@ class Page:
                        id)
 
 
+def start_browser():
+    """A scratch folder, and the browser of the command line with its
+    profile and download folder in it."""
+    work = tempfile.mkdtemp()
+    os.makedirs(os.path.join(work, "downloads"))
+    return work, browsers.start(options.browser, os.path.join(work, "profile"),
+                                os.path.join(work, "downloads"), options.modules)
+
+
 class PageTest(unittest.TestCase):
     """The page's cases, in one browser for the whole class."""
 
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp()
-        os.makedirs(os.path.join(cls.work, "downloads"))
-        cls.browser = browsers.start(options.browser, os.path.join(cls.work, "profile"),
-                                     os.path.join(cls.work, "downloads"), options.modules)
+        cls.work, cls.browser = start_browser()
         cls.page = Page(cls.browser, "file://" + os.path.abspath(options.page))
 
     @classmethod
@@ -183,6 +196,16 @@ class PageTest(unittest.TestCase):
         self.page.give(raw, self.folder)
         self.page.wait_done()
         return self.page.result(), native_run(self.folder, raw)
+
+    def load_variant(self, name, edit):
+        """The built page with `edit` (a function of its text) made to it,
+        loaded from a file of its own: the page's faults put in on purpose."""
+        with open(options.page, encoding="utf-8") as f:
+            html = edit(f.read())
+        path = os.path.join(self.folder, name + ".html")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(html)
+        self.page.load("file://" + path)
 
     def test_first_view(self):
         page = self.page
@@ -503,14 +526,9 @@ class PageTest(unittest.TestCase):
         # A WebAssembly the browser cannot compile: the page says so and
         # offers a retry, never a silent wait.
         page = self.page
-        with open(options.page, encoding="utf-8") as f:
-            html = f.read()
-        html = re.sub(r'(<script type="text/plain" id="engine-(simd|portable)">)[0-9a-f]+',
-                      r"\g<1>0061736d01000000ff", html)
-        broken = os.path.join(self.folder, "broken.html")
-        with open(broken, "w", encoding="utf-8") as f:
-            f.write(html)
-        page.load("file://" + broken)
+        self.load_variant("broken", lambda html: re.sub(
+            r'(<script type="text/plain" id="engine-(simd|portable)">)[0-9a-f]+',
+            r"\g<1>0061736d01000000ff", html))
         self.browser.click("example")
         page.wait_done()
         self.assertTrue(page.text("error").startswith("The conversion could not go on ("),
@@ -521,16 +539,10 @@ class PageTest(unittest.TestCase):
         # A worker that never answers is given up once the page's patience
         # (cut short here) runs out.
         page = self.page
-        with open(options.page, encoding="utf-8") as f:
-            html = f.read()
-        html = html.replace("const kWorkerPatience = 20000;", "const kWorkerPatience = 500;")
-        html = re.sub(r'(<script type="text/plain" id="worker-source">).*?(</script>)',
-                      lambda m: m.group(1) + "onmessage = () => {};" + m.group(2), html,
-                      flags=re.S)
-        silent = os.path.join(self.folder, "silent.html")
-        with open(silent, "w", encoding="utf-8") as f:
-            f.write(html)
-        page.load("file://" + silent)
+        self.load_variant("silent", lambda html: re.sub(
+            r'(<script type="text/plain" id="worker-source">).*?(</script>)',
+            lambda m: m.group(1) + "onmessage = () => {};" + m.group(2),
+            short_patience(html), flags=re.S))
         self.browser.click("example")
         page.wait_done()
         self.assertEqual(page.text("error"), "The conversion could not go on (the converter stopped "
@@ -542,13 +554,7 @@ class PageTest(unittest.TestCase):
         # as Chromium's runs out on a big file): an error and a retry, with
         # nothing to save, once the page's patience (cut short here) is over.
         page = self.page
-        with open(options.page, encoding="utf-8") as f:
-            html = f.read()
-        html = html.replace("const kWorkerPatience = 20000;", "const kWorkerPatience = 500;")
-        stuck = os.path.join(self.folder, "stuck.html")
-        with open(stuck, "w", encoding="utf-8") as f:
-            f.write(html)
-        page.load("file://" + stuck)
+        self.load_variant("stuck", short_patience)
         page.js("Blob.prototype.arrayBuffer = () => new Promise(() => {});")
         self.browser.click("example")
         page.wait_done()

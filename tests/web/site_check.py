@@ -39,7 +39,6 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import browsers  # noqa: E402
 import page_check  # noqa: E402
 from page_check import ADDRESS, Page, PageTest, model_check, native_run  # noqa: E402
 
@@ -129,11 +128,8 @@ class ServedPageTest(PageTest):
 
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp()
-        os.makedirs(os.path.join(cls.work, "downloads"))
+        cls.work, cls.browser = page_check.start_browser()
         cls.site = Site(options.site, cls.work)
-        cls.browser = browsers.start(options.browser, os.path.join(cls.work, "profile"),
-                                     os.path.join(cls.work, "downloads"), options.modules)
         cls.page = Page(cls.browser, cls.site.url)
 
     @classmethod
@@ -159,10 +155,7 @@ class SiteTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp()
-        os.makedirs(os.path.join(cls.work, "downloads"))
-        cls.browser = browsers.start(options.browser, os.path.join(cls.work, "profile"),
-                                     os.path.join(cls.work, "downloads"), options.modules)
+        cls.work, cls.browser = page_check.start_browser()
         cls.sites = []
 
     @classmethod
