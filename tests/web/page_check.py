@@ -276,6 +276,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(links, [[line.decode(), "_blank"] for line in want.split(b"\r\n")[:-1]])
         self.assertIn(ODD, page.text("odd"))
         self.assertEqual(page.text("status"), "Done: 3 addresses, 1 odd line, 0 blank lines.")
+        # Every link and odd line is shown: no note says more were kept.
+        self.assertFalse(page.shown("links-note") or page.shown("odd-note"))
         self.check_axe()
         self.browser.screenshot(os.path.join(self.work, "page.png"))
         if options.screenshot:
@@ -476,6 +478,17 @@ class PageTest(unittest.TestCase):
                 document.getElementById("progress"), { attributes: true, attributeFilter: ["value"] });""")
         page.choose(big)
         working = page.js("return document.body.dataset.state") == "working"
+        # The progress text, once a chunk has been taken.
+        status = page.js("""return new Promise((resolve) => {
+            const check = () => /^Converting… [0-9.]+ MiB of [0-9.]+ MiB$/.test(
+                document.getElementById("status").textContent) &&
+              Number(document.getElementById("progress").getAttribute("value")) > 0
+              ? resolve(document.getElementById("status").textContent)
+              : document.body.dataset.state === "working" ? requestAnimationFrame(check)
+                                                          : resolve(null);
+            check(); });""")
+        self.assertIsNotNone(status, "no progress text while converting")
+        self.assertTrue(status.endswith(" of %.1f MiB" % (size / 1048576)), status)
         self.browser.click("language")
         answered = working and page.js("return document.documentElement.lang") == "ja" and \
             page.js("return document.body.dataset.state") == "working"
