@@ -24,3 +24,35 @@ endforeach()
 
 configure_file(src/common/settings.h.in
                ${PROJECT_BINARY_DIR}/generated/common/settings.h @ONLY)
+
+# The project's address on its forge (https://host/owner/name), set once at
+# build time: the release workflow passes the repository's own. The .deb's
+# Homepage, the Windows notes, the manual page and the page's footer take
+# it from here; its releases are <address>/releases and bug reports go to
+# <address>/issues. Empty, the default, names no address: those places
+# then say "the project's release page".
+set(KAKOLINK_HOMEPAGE "" CACHE STRING
+    "The project's address on its forge, https://host/owner/name, or empty")
+string(REGEX REPLACE "/+$" "" KAKOLINK_HOMEPAGE_URL "${KAKOLINK_HOMEPAGE}")
+if(NOT KAKOLINK_HOMEPAGE_URL STREQUAL "" AND
+   NOT KAKOLINK_HOMEPAGE_URL MATCHES "^https://[A-Za-z0-9.-]+(:[0-9]+)?(/[A-Za-z0-9._~-]+)+$")
+  message(FATAL_ERROR
+    "KAKOLINK_HOMEPAGE='${KAKOLINK_HOMEPAGE}' is not an https address of the form "
+    "https://host/owner/name (letters, digits and . _ ~ - in its parts). Configure "
+    "again with such an address, or with -DKAKOLINK_HOMEPAGE= for none.")
+endif()
+if(KAKOLINK_HOMEPAGE_URL STREQUAL "")
+  set(KAKOLINK_RELEASES_URL "")
+  set(KAKOLINK_ISSUES_URL "")
+  set(KAKOLINK_RELEASES_EN "the project's release page")
+  set(KAKOLINK_RELEASES_JA "プロジェクトのリリースページ")
+  set(KAKOLINK_ISSUES_EN "the project's issue tracker, beside its release page")
+  set(KAKOLINK_ISSUES_JA "プロジェクトの issue トラッカー（リリースページと同じ場所）")
+else()
+  set(KAKOLINK_RELEASES_URL "${KAKOLINK_HOMEPAGE_URL}/releases")
+  set(KAKOLINK_ISSUES_URL "${KAKOLINK_HOMEPAGE_URL}/issues")
+  set(KAKOLINK_RELEASES_EN "${KAKOLINK_RELEASES_URL}")
+  set(KAKOLINK_RELEASES_JA "${KAKOLINK_RELEASES_URL}")
+  set(KAKOLINK_ISSUES_EN "${KAKOLINK_ISSUES_URL}")
+  set(KAKOLINK_ISSUES_JA "${KAKOLINK_ISSUES_URL}")
+endif()

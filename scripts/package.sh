@@ -11,6 +11,11 @@
 # unless it is set (the changelog's newest date outside a git checkout),
 # and their files belong to root. Runs on an x86-64 Debian machine;
 # installs what it needs there, as root.
+#
+# environment: KAKOLINK_HOMEPAGE, the project's address on its forge
+# (https://host/owner/name; the release workflow passes the repository's),
+# which the packages name as the place of new versions and bug reports;
+# unset, they name no address.
 set -eu
 cd "$(dirname "$0")/.."
 # The same bytes whatever the caller's locale: file names, texts and the
@@ -43,7 +48,7 @@ mkdir dist
 for preset in "${presets[@]}"; do
   echo "== $preset"
   # A fresh build folder: nothing of an earlier build reaches the package.
-  configure "$preset" --fresh
+  configure "$preset" --fresh -DKAKOLINK_HOMEPAGE="${KAKOLINK_HOMEPAGE:-}"
   cmake --build --preset "$preset" >/dev/null
   # Files in the archives belong to root whoever builds them.
   fakeroot cpack --preset "$preset" -B "$PWD/build/$preset/packages" >/dev/null
@@ -52,11 +57,12 @@ for preset in "${presets[@]}"; do
 done
 # The page is one file: no archive around it.
 echo "== package-web"
-configure package-web --fresh
+configure package-web --fresh -DKAKOLINK_HOMEPAGE="${KAKOLINK_HOMEPAGE:-}"
 cmake --build --preset package-web >/dev/null
 version=$(sed -n 's/^project(kakolink VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 cp build/package-web/kakolink.html "dist/kakolink-$version.html"
-# The site folder the same build made, in a zip of fixed order and times.
+# The site folder the same build made, with the licence, in a zip of fixed
+# order and times.
 python3 scripts/site_zip.py build/package-web/site "kakolink-$version-site" \
-  "dist/kakolink-$version-site.zip"
+  "dist/kakolink-$version-site.zip" LICENSE
 (cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS)

@@ -2,7 +2,7 @@
 # worker's source (worker.js, then the engine's JavaScript), the two forms
 # of the WebAssembly and the example's bytes put in where it names them.
 #   cmake -DSOURCE=... -DSIMD=... -DPORTABLE=... -DEXAMPLE=... -DVERSION=... -DOUTPUT=...
-#         [-DSITE=ON] -P page.cmake
+#         [-DHOMEPAGE=https://...] [-DSITE=ON] -P page.cmake
 # SIMD and PORTABLE are the two engines' JavaScript, each beside its .wasm.
 # With SITE, the page of the site folder (its index.html): the site's part
 # of the script and of the style follow the page's own (site/), its head
@@ -56,4 +56,18 @@ foreach(part STYLE SCRIPT WORKER)
     message(FATAL_ERROR "the page's ${part} holds text that would end it early")
   endif()
 endforeach()
+# Where new versions and bug reports go: links under HOMEPAGE, the
+# project's address (checked when the build was configured), or words
+# that name no address.
+if(HOMEPAGE)
+  foreach(language EN JA)
+    set(RELEASES_${language} "<a href=\"${HOMEPAGE}/releases\">${HOMEPAGE}/releases</a>")
+    set(ISSUES_${language} "<a href=\"${HOMEPAGE}/issues\">${HOMEPAGE}/issues</a>")
+  endforeach()
+else()
+  set(RELEASES_EN "the project's release page")
+  set(ISSUES_EN "the project's issue tracker, beside its release page")
+  set(RELEASES_JA "プロジェクトのリリースページ")
+  set(ISSUES_JA "プロジェクトの issue トラッカー（リリースページと同じ場所）")
+endif()
 configure_file(${SOURCE}/page.html ${OUTPUT} @ONLY)
