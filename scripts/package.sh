@@ -2,7 +2,8 @@
 # Builds every package of this commit and writes them into dist/, beside a
 # SHA256SUMS that covers them all:
 #   kakolink_<version>_amd64.deb, kakolink_<version>_arm64.deb   Debian, Ubuntu
-#   kakolink-<version>-Linux-x86_64.tar.gz, ...-Linux-aarch64.tar.gz  any Linux
+#   kakolink-<version>-Linux-x86_64.tar.gz,
+#   kakolink-<version>-Linux-aarch64.tar.gz                      any Linux
 #   kakolink-<version>-win64.zip                                 Windows
 #   kakolink-<version>.html                                      any browser
 #   kakolink-<version>-site.zip                                  the page as a site: phones
