@@ -237,6 +237,12 @@ class PageTest(unittest.TestCase):
             with self.subTest(focus=id):
                 self.assertIn(id, reached, "not reached by Tab")
                 self.assertTrue(reached[id], "no visible outline on focus")
+        # An icon for the browser's tab and bookmarks: the single file draws
+        # its own, since it loads nothing.
+        icon = page.js("const link = document.querySelector('link[rel=icon]'); "
+                       "return link ? link.href : null")
+        self.assertRegex(icon or "", "^data:image/svg" if page.url.startswith("file:") else ".",
+                         "no icon")
         self.check_targets()
         self.check_axe()
         errors = self.browser.errors()
@@ -523,15 +529,47 @@ class PageTest(unittest.TestCase):
         self.assertEqual(got["odd"], odd_pieces(raw))
 
     def test_phone(self):
-        # 390 CSS px wide: the result is brought into view when it ends.
+        # On a phone and on a laptop's screen the result is brought into view
+        # when it ends: its status and what to do with it, and the lines to
+        # fix before the thousands of addresses.
         page = self.page
-        self.browser.size(390, 844)
+        for width, height in [(390, 844), (1280, 800)]:
+            with self.subTest(size=(width, height)):
+                self.browser.size(width, height)
+                try:
+                    page.load()
+                    self.browser.click("example")
+                    page.wait_done()
+                    height = page.js("return window.innerHeight")
+                    for id in ["status", "save", "copy"]:
+                        box = page.js("const box = document.getElementById(arguments[0])"
+                                      ".getBoundingClientRect(); return [box.top, box.bottom]", id)
+                        self.assertTrue(0 <= box[0] and box[1] <= height,
+                                        "#%s at %r, not all in view" % (id, box))
+                    above = page.js("return document.getElementById('odd').getBoundingClientRect()"
+                                    ".top < document.getElementById('links').getBoundingClientRect().top")
+                    self.assertTrue(above, "the odd lines come after the addresses")
+                    self.check_targets()
+                finally:
+                    self.browser.size(900, 1500)
+
+    def test_narrow_layout(self):
+        # 500 CSS px wide: no line of the input widens the page, punctuation
+        # and full-width text included, and the text field is 16 px at
+        # least, so that a phone does not zoom into it.
+        page = self.page
+        self.browser.size(500, 900)
         try:
-            self.browser.click("example")
-            page.wait_done()
-            top = page.js("return document.getElementById('status').getBoundingClientRect().top")
-            self.assertTrue(0 <= top < 844, "the status at %r, off screen" % top)
-            self.check_targets()
+            for line in [b"/" * 127, b"." * 127, "\uff01".encode("utf-8") * 42,
+                         b"https://" + b"x" * 119]:
+                with self.subTest(line=line[:12]):
+                    self.convert(line + b"\r\n")
+                    wide = page.js("return [document.documentElement.scrollWidth, "
+                                   "document.documentElement.clientWidth]")
+                    self.assertLessEqual(wide[0], wide[1], "the page scrolls sideways")
+            size = page.js("return parseFloat(getComputedStyle(document.getElementById('paste'))"
+                           ".fontSize)")
+            self.assertGreaterEqual(size, 16, "a text field under 16 px")
         finally:
             self.browser.size(900, 1500)
 
