@@ -34,6 +34,10 @@ import model_check  # noqa: E402
 ODD = model_check.MESSAGES[2]
 READ_FAILED = model_check.MESSAGES[4]
 ADDRESS = "https://srv.bbs.example/test/read.cgi/brd/%d/"
+# The page's screenshots, after the example: the README shows the wide one,
+# the site's manifest names both.
+SCREENSHOTS = os.path.join(ROOT, "src", "web", "site")
+kScreenshots = [("screenshot-wide.png", 1280, 800), ("screenshot-narrow.png", 390, 844)]
 
 options = None  # the command line, for the test cases
 
@@ -285,9 +289,44 @@ class PageTest(unittest.TestCase):
         # Every link and odd line is shown: no note says more were kept.
         self.assertFalse(page.shown("links-note") or page.shown("odd-note"))
         self.check_axe()
-        self.browser.screenshot(os.path.join(self.work, "page.png"))
-        if options.screenshot:
-            shutil.copy(os.path.join(self.work, "page.png"), options.screenshot)
+
+    def test_screenshots(self):
+        # The README's picture and the installed app's screenshots are the
+        # page itself after the example, wide and narrow, as this Chromium
+        # draws it: a page that looks otherwise fails until they are made
+        # again (--screenshots src/web/site). Another Chromium draws its
+        # own pixels, so only the one they were made with compares them.
+        if options.browser != "chromium":
+            self.skipTest("the screenshots are Chromium's")
+        page = self.page
+        made_with = os.path.join(SCREENSHOTS, "screenshots.txt")
+        version = "Chromium " + self.browser.driver.capabilities["browserVersion"]
+        if not options.screenshots:
+            with open(made_with) as f:
+                if f.read().strip() != version:
+                    self.skipTest("the screenshots were not made with " + version)
+        for name, width, height in kScreenshots:
+            with self.subTest(screenshot=name):
+                self.browser.size(width, height)
+                try:
+                    page.load()
+                    self.browser.click("example")
+                    page.wait_done()
+                    path = os.path.join(self.work, name)
+                    self.browser.screenshot(path)
+                finally:
+                    self.browser.size(900, 1500)
+                with open(path, "rb") as f:
+                    made = f.read()
+                if options.screenshots:
+                    shutil.copy(path, os.path.join(options.screenshots, name))
+                    continue
+                with open(os.path.join(SCREENSHOTS, name), "rb") as f:
+                    self.assertTrue(f.read() == made, "the page no longer looks like %s: make "
+                                    "the screenshots again with --screenshots src/web/site" % name)
+        if options.screenshots:
+            with open(os.path.join(options.screenshots, "screenshots.txt"), "w") as f:
+                f.write(version + "\n")
 
     def test_paste(self):
         # The text as its UTF-8 bytes, a long Japanese line cut into pieces
@@ -669,7 +708,9 @@ def main():
     parser.add_argument("--modules", default=os.path.join(HERE))
     parser.add_argument("--cases", type=int, default=300)
     parser.add_argument("--seed", type=int, default=1214)
-    parser.add_argument("--screenshot", help="where to keep the example's screenshot")
+    parser.add_argument("--screenshots",
+                        help="the folder to write the page's screenshots into, in place of "
+                             "comparing them with those of src/web/site")
     parser.add_argument("--only", help="the cases to run, by comma (test_example,test_paste)")
     options, rest = parser.parse_known_args()
     options.page = os.path.abspath(options.page)

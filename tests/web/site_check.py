@@ -315,7 +315,9 @@ class SiteTest(unittest.TestCase):
         for size in ["192x192", "512x512"]:
             for purpose in ["any", "maskable"]:
                 self.assertIn((size, purpose), icons)
-        for icon in manifest["icons"]:
+        self.assertEqual({shot["form_factor"] for shot in manifest["screenshots"]},
+                         {"wide", "narrow"})
+        for icon in manifest["icons"] + manifest["screenshots"]:
             with self.subTest(icon=icon["src"]):
                 png = site.read(icon["src"])
                 width, height = int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")
@@ -573,7 +575,7 @@ def main():
     options, rest = parser.parse_known_args()
     for name in ["site", "page", "program", "modules"]:
         setattr(options, name, os.path.abspath(getattr(options, name)))
-    options.screenshot = None
+    options.screenshots = None
     # page_check's cases read its options: the site's page stands for the page.
     page_check.options = options
     served = ["test_first_view", "test_example", "test_paste", "test_model"]
