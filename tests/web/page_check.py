@@ -300,7 +300,10 @@ class PageTest(unittest.TestCase):
             self.skipTest("the screenshots are Chromium's")
         page = self.page
         made_with = os.path.join(SCREENSHOTS, "screenshots.txt")
-        version = "Chromium " + self.browser.driver.capabilities["browserVersion"]
+        # The same Chromium with the same fonts draws the same pixels.
+        fonts = subprocess.run(["fc-list"], capture_output=True, check=True).stdout
+        fonts = hashlib.sha256(b"\n".join(sorted(fonts.splitlines()))).hexdigest()[:16]
+        version = "Chromium %s, fonts %s" % (self.browser.driver.capabilities["browserVersion"], fonts)
         if not options.screenshots:
             with open(made_with) as f:
                 if f.read().strip() != version:
