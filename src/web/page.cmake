@@ -15,7 +15,9 @@ file(READ ${SOURCE}/worker.js WORKER)
 # The single file loads nothing: scripts and styles are in it, the worker
 # and any image come from the page itself (blob:, data:).
 set(POLICY "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval' blob:; worker-src blob:; style-src 'unsafe-inline'; img-src data:")
-set(SITE_HEAD "")
+# The single file's icon, drawn in it (the site's link, white on blue); the
+# site's head names its own icon files instead.
+set(SITE_HEAD "\n<link rel=\"icon\" href=\"data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'><rect width='100' height='100' rx='22' fill='%230b5cad'/><g fill='none' stroke='%23fff' stroke-width='5.5'><rect x='14.8' y='50.8' width='45.5' height='23.4' rx='11.7' transform='rotate(-45 37.5 62.5)'/><rect x='39.8' y='25.8' width='45.5' height='23.4' rx='11.7' transform='rotate(-45 62.5 37.5)'/></g></svg>\">")
 if(SITE)
   set(POLICY "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval' blob:; worker-src 'self' blob:; style-src 'unsafe-inline'; img-src 'self' data:; manifest-src 'self'")
   file(READ ${SOURCE}/site/site.css siteStyle)

@@ -34,6 +34,10 @@ import model_check  # noqa: E402
 ODD = model_check.MESSAGES[2]
 READ_FAILED = model_check.MESSAGES[4]
 ADDRESS = "https://srv.bbs.example/test/read.cgi/brd/%d/"
+# The page's screenshots, after the example: the README shows the wide one,
+# the site's manifest names both.
+SCREENSHOTS = os.path.join(ROOT, "src", "web", "site")
+kScreenshots = [("screenshot-wide.png", 1280, 800), ("screenshot-narrow.png", 390, 844)]
 
 options = None  # the command line, for the test cases
 
@@ -237,6 +241,12 @@ class PageTest(unittest.TestCase):
             with self.subTest(focus=id):
                 self.assertIn(id, reached, "not reached by Tab")
                 self.assertTrue(reached[id], "no visible outline on focus")
+        # An icon for the browser's tab and bookmarks: the single file draws
+        # its own, since it loads nothing.
+        icon = page.js("const link = document.querySelector('link[rel=icon]'); "
+                       "return link ? link.href : null")
+        self.assertRegex(icon or "", "^data:image/svg" if page.url.startswith("file:") else ".",
+                         "no icon")
         self.check_targets()
         self.check_axe()
         errors = self.browser.errors()
@@ -279,9 +289,47 @@ class PageTest(unittest.TestCase):
         # Every link and odd line is shown: no note says more were kept.
         self.assertFalse(page.shown("links-note") or page.shown("odd-note"))
         self.check_axe()
-        self.browser.screenshot(os.path.join(self.work, "page.png"))
-        if options.screenshot:
-            shutil.copy(os.path.join(self.work, "page.png"), options.screenshot)
+
+    def test_screenshots(self):
+        # The README's picture and the installed app's screenshots are the
+        # page itself after the example, wide and narrow, as this Chromium
+        # draws it: a page that looks otherwise fails until they are made
+        # again (--screenshots src/web/site). Another Chromium draws its
+        # own pixels, so only the one they were made with compares them.
+        if options.browser != "chromium":
+            self.skipTest("the screenshots are Chromium's")
+        page = self.page
+        made_with = os.path.join(SCREENSHOTS, "screenshots.txt")
+        # The same Chromium with the same fonts draws the same pixels.
+        fonts = subprocess.run(["fc-list"], capture_output=True, check=True).stdout
+        fonts = hashlib.sha256(b"\n".join(sorted(fonts.splitlines()))).hexdigest()[:16]
+        version = "Chromium %s, fonts %s" % (self.browser.driver.capabilities["browserVersion"], fonts)
+        if not options.screenshots:
+            with open(made_with) as f:
+                if f.read().strip() != version:
+                    self.skipTest("the screenshots were not made with " + version)
+        for name, width, height in kScreenshots:
+            with self.subTest(screenshot=name):
+                self.browser.size(width, height)
+                try:
+                    page.load()
+                    self.browser.click("example")
+                    page.wait_done()
+                    path = os.path.join(self.work, name)
+                    self.browser.screenshot(path)
+                finally:
+                    self.browser.size(900, 1500)
+                with open(path, "rb") as f:
+                    made = f.read()
+                if options.screenshots:
+                    shutil.copy(path, os.path.join(options.screenshots, name))
+                    continue
+                with open(os.path.join(SCREENSHOTS, name), "rb") as f:
+                    self.assertTrue(f.read() == made, "the page no longer looks like %s: make "
+                                    "the screenshots again with --screenshots src/web/site" % name)
+        if options.screenshots:
+            with open(os.path.join(options.screenshots, "screenshots.txt"), "w") as f:
+                f.write(version + "\n")
 
     def test_paste(self):
         # The text as its UTF-8 bytes, a long Japanese line cut into pieces
@@ -523,15 +571,47 @@ class PageTest(unittest.TestCase):
         self.assertEqual(got["odd"], odd_pieces(raw))
 
     def test_phone(self):
-        # 390 CSS px wide: the result is brought into view when it ends.
+        # On a phone and on a laptop's screen the result is brought into view
+        # when it ends: its status and what to do with it, and the lines to
+        # fix before the thousands of addresses.
         page = self.page
-        self.browser.size(390, 844)
+        for width, height in [(390, 844), (1280, 800)]:
+            with self.subTest(size=(width, height)):
+                self.browser.size(width, height)
+                try:
+                    page.load()
+                    self.browser.click("example")
+                    page.wait_done()
+                    height = page.js("return window.innerHeight")
+                    for id in ["status", "save", "copy"]:
+                        box = page.js("const box = document.getElementById(arguments[0])"
+                                      ".getBoundingClientRect(); return [box.top, box.bottom]", id)
+                        self.assertTrue(0 <= box[0] and box[1] <= height,
+                                        "#%s at %r, not all in view" % (id, box))
+                    above = page.js("return document.getElementById('odd').getBoundingClientRect()"
+                                    ".top < document.getElementById('links').getBoundingClientRect().top")
+                    self.assertTrue(above, "the odd lines come after the addresses")
+                    self.check_targets()
+                finally:
+                    self.browser.size(900, 1500)
+
+    def test_narrow_layout(self):
+        # 500 CSS px wide: no line of the input widens the page, punctuation
+        # and full-width text included, and the text field is 16 px at
+        # least, so that a phone does not zoom into it.
+        page = self.page
+        self.browser.size(500, 900)
         try:
-            self.browser.click("example")
-            page.wait_done()
-            top = page.js("return document.getElementById('status').getBoundingClientRect().top")
-            self.assertTrue(0 <= top < 844, "the status at %r, off screen" % top)
-            self.check_targets()
+            for line in [b"/" * 127, b"." * 127, "\uff01".encode("utf-8") * 42,
+                         b"https://" + b"x" * 119]:
+                with self.subTest(line=line[:12]):
+                    self.convert(line + b"\r\n")
+                    wide = page.js("return [document.documentElement.scrollWidth, "
+                                   "document.documentElement.clientWidth]")
+                    self.assertLessEqual(wide[0], wide[1], "the page scrolls sideways")
+            size = page.js("return parseFloat(getComputedStyle(document.getElementById('paste'))"
+                           ".fontSize)")
+            self.assertGreaterEqual(size, 16, "a text field under 16 px")
         finally:
             self.browser.size(900, 1500)
 
@@ -631,7 +711,9 @@ def main():
     parser.add_argument("--modules", default=os.path.join(HERE))
     parser.add_argument("--cases", type=int, default=300)
     parser.add_argument("--seed", type=int, default=1214)
-    parser.add_argument("--screenshot", help="where to keep the example's screenshot")
+    parser.add_argument("--screenshots",
+                        help="the folder to write the page's screenshots into, in place of "
+                             "comparing them with those of src/web/site")
     parser.add_argument("--only", help="the cases to run, by comma (test_example,test_paste)")
     options, rest = parser.parse_known_args()
     options.page = os.path.abspath(options.page)

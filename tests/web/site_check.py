@@ -304,11 +304,20 @@ class SiteTest(unittest.TestCase):
         self.assertEqual((manifest["display"], manifest["start_url"], manifest["scope"]),
                          ("standalone", "./", "./"))
         self.assertTrue(manifest["theme_color"] and manifest["background_color"])
+        dark = manifest["user_preferences"]["color_scheme_dark"]
+        self.assertNotEqual(dark["background_color"], manifest["background_color"])
+        # "Open with kakolink" for a .txt, into the window already open.
+        handlers = manifest["file_handlers"]
+        self.assertIn(".txt", handlers[0]["accept"]["text/plain"])
+        self.assertEqual(urllib.parse.urljoin(got["url"], handlers[0]["action"]), site.url)
+        self.assertEqual(manifest["launch_handler"]["client_mode"], "focus-existing")
         icons = {(icon["sizes"], icon.get("purpose", "any")) for icon in manifest["icons"]}
         for size in ["192x192", "512x512"]:
             for purpose in ["any", "maskable"]:
                 self.assertIn((size, purpose), icons)
-        for icon in manifest["icons"]:
+        self.assertEqual({shot["form_factor"] for shot in manifest["screenshots"]},
+                         {"wide", "narrow"})
+        for icon in manifest["icons"] + manifest["screenshots"]:
             with self.subTest(icon=icon["src"]):
                 png = site.read(icon["src"])
                 width, height = int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")
@@ -326,6 +335,28 @@ class SiteTest(unittest.TestCase):
             self.assertIn(name, files)
         png = site.read("apple-touch-icon.png")
         self.assertEqual((png[16:24], png[25]), ((180).to_bytes(4, "big") * 2, 6))
+
+    def test_open_with(self):
+        # A .txt opened with the installed app: the file the launch queue
+        # hands over converts. Only Chromium has a launch queue, and only an
+        # installed app is launched with files, so Chromium's queue is
+        # stood in for before the page loads; elsewhere the page opens idle.
+        site = self.serve()
+        if options.browser == "chromium":
+            self.browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+                "source": "Object.defineProperty(window, 'launchQueue', { value: "
+                          "{ setConsumer(take) { window.kakolinkLaunch = take; } } });"})
+        page = self.open(site.url)
+        if options.browser != "chromium":
+            self.assertFalse(page.js("return 'launchQueue' in window"))
+            self.assertEqual(page.js("return document.body.dataset.state"), "idle")
+            return
+        page.js("""
+            const file = new File([new Uint8Array(arguments[0])], "uho.txt", { type: "text/plain" });
+            window.kakolinkLaunch({ files: [{ kind: "file", getFile: async () => file }] });""",
+                list(kSharedBytes))
+        page.wait_done()
+        self.assertEqual(page.result()["records"], native_run(self.folder, kSharedBytes))
 
     def share(self, site, fields, path=None):
         """Sends what the manifest's share_target asks for, as a browser
@@ -544,7 +575,7 @@ def main():
     options, rest = parser.parse_known_args()
     for name in ["site", "page", "program", "modules"]:
         setattr(options, name, os.path.abspath(getattr(options, name)))
-    options.screenshot = None
+    options.screenshots = None
     # page_check's cases read its options: the site's page stands for the page.
     page_check.options = options
     served = ["test_first_view", "test_example", "test_paste", "test_model"]

@@ -110,6 +110,17 @@ async function takeAddress() {
   $("convert-paste").click();
 }
 
+// A .txt file opened with the installed app ("Open with kakolink"): the
+// browser hands it over through its launch queue, where it has one
+// (Chromium); elsewhere the app opens as it is.
+function takeLaunches() {
+  if (!("launchQueue" in window)) return;
+  window.launchQueue.setConsumer(async (launch) => {
+    if (!launch.files || launch.files.length === 0) return;
+    convert(await launch.files[0].getFile());
+  });
+}
+
 // The service worker, and a new version: it is offered where the page
 // already ran under an earlier one, and takes over once the user accepts.
 async function watchVersions() {
@@ -164,4 +175,5 @@ new MutationObserver(offerShare).observe(document.body,
   { attributes: true, attributeFilter: ["data-state"] });
 $("share").addEventListener("click", shareResult);
 takeAddress();
+takeLaunches();
 watchVersions();
