@@ -43,6 +43,12 @@ bool writeRecords(void* sink, const char* data, std::size_t length) {
 
 bool dropBytes(void*, const char*, std::size_t) { return true; }
 
+// True when `console` is one of the run's two files.
+bool isFileOfRun(const FileLayer& files, int console, int input, int output) {
+  return (output != kNoFile && files.sameFile(console, output)) ||
+         (input != kNoFile && files.sameFile(console, input));
+}
+
 bool writeConsoleOfLayer(void* sink, const char* data, std::size_t length) {
   const auto* to = static_cast<LayerFile*>(sink);
   return to->files->writeConsole(to->file, data, length);
@@ -104,15 +110,17 @@ int runBatchWith(const FileLayer& files) {
   OutputFile output{&files, files.openOutput(kOutputFileName, input.file), 0};
 
   // A console that is the output file (`kakolink > yaranaika.txt`) would
-  // put the messages among the records: they go to the error console, or
-  // nowhere where that is the output file too.
+  // put the messages among the records, and one that is the input
+  // (`kakolink >> uho.txt`) would feed them back in as odd lines, without
+  // end: they go to the error console, or nowhere where that is one of the
+  // files too.
   LayerFile consoleFile{&files, files.console};
   ConsoleEncoding encoding = files.consoleEncoding;
   WriteFunction consoleSink = writeConsoleOfLayer;
-  if (output.file != kNoFile && files.sameFile(files.console, output.file)) {
+  if (isFileOfRun(files, files.console, input.file, output.file)) {
     consoleFile.file = files.errorConsole;
     encoding = files.errorConsoleEncoding;
-    if (files.sameFile(files.errorConsole, output.file)) consoleSink = dropBytes;
+    if (isFileOfRun(files, files.errorConsole, input.file, output.file)) consoleSink = dropBytes;
   }
   initBlockWriter(&gConsole, consoleSink, &consoleFile);
   const Console console{&gConsole, encoding, kConsoleUsesCrLf};

@@ -47,9 +47,9 @@ void convertAll(TextInput* input, BlockWriter* records, Console console);
 
 // Opens the two files in the working directory through `files`, converts
 // the input and reports on the console what cannot be opened, read or
-// written. Messages never go into the records: where the console is the
-// output file itself, they go to the error console instead, and nowhere
-// where that is the output file too. A write that fails leaves the file
+// written. Messages never go into the files: where the console is the
+// output or the input file itself, they go to the error console instead,
+// and nowhere where that is one of them too. A write that fails leaves the file
 // cut back to its last whole record, where the file can be cut. Returns
 // the exit status: 0 when the input was read to its end, every record
 // reached the file and the console was written (or left out as above), 1

@@ -255,6 +255,17 @@ for redirect in '>yaranaika.txt' '>>yaranaika.txt' '>yaranaika.txt 2>&1'; do
   expect 0
 done
 
+begin "standard output appends to uho.txt: the messages are not read back"
+# Appended to the input, each message would be read as an odd line that
+# adds another, until the disk is full: files are held to 4 MiB here, and
+# a run that goes past ends by SIGXFSZ.
+for _ in $(seq 10000); do printf 'bad line\n'; done >uho.txt
+cp uho.txt "$dir/uho.want"
+for _ in $(seq 10000); do err "$msg_odd"; done
+run_with=(bash -c 'ulimit -f 8192 && "$@" >>uho.txt' sh)
+expect 0
+cmp -s uho.txt "$dir/uho.want" || { failed=$((failed + 1)); echo "FAIL: $name: uho.txt changed"; }
+
 begin "standard input, output and error closed"
 # Closed, they would be the first files the program opens: yaranaika.txt
 # as standard output would take the messages.

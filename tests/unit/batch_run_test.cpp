@@ -36,6 +36,7 @@ struct Faults {
   bool consoleFails;
   std::size_t failedWriteKeeps = 0;  // bytes the failing write puts in the file
   int consolesInOutput = 0;          // 1: standard output is the output file; 2: both are
+  int consolesInInput = 0;           // the same for the input file
 };
 
 // The files of one run, in memory.
@@ -108,11 +109,14 @@ bool cutFault(int file, std::uint64_t length) {
 
 // The consoles that the faults make the output file.
 bool sameFault(int first, int second) {
-  const auto inOutput = [](int file) {
-    return (file == kConsole && gFiles.faults.consolesInOutput >= 1) ||
-           (file == kErrorConsole && gFiles.faults.consolesInOutput == 2);
+  const auto in = [](int file, int consoles) {
+    return (file == kConsole && consoles >= 1) || (file == kErrorConsole && consoles == 2);
   };
-  return (first == kOutput && inOutput(second)) || (second == kOutput && inOutput(first));
+  const auto one = [&](int a, int b) {
+    return (a == kOutput && in(b, gFiles.faults.consolesInOutput)) ||
+           (a == kInput && in(b, gFiles.faults.consolesInInput));
+  };
+  return one(first, second) || one(second, first);
 }
 
 bool closeFault(int file) {
@@ -330,6 +334,17 @@ TEST(RunBatch, FaultTable) {
        Row::kAllRecords,
        0,
        odd},
+      {{"the console is the input file", false, false, kAll, 0, 0, false, false, 0, 0, 1},
+       &small,
+       "",
+       Row::kAllRecords,
+       0,
+       odd},
+      {{"both consoles are the input file", false, false, kAll, 0, 0, false, false, 0, 0, 2},
+       &small,
+       "",
+       Row::kAllRecords,
+       0},
       {{"both consoles are the output file", false, false, kAll, 0, 0, false, false, 0, 2},
        &small,
        "",
