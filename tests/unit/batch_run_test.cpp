@@ -231,7 +231,7 @@ TEST(RunBatch, FaultTable) {
     // those that the file held whole when a write failed in a record.
     enum { kAllRecords, kNoRecords, kPrefix, kFirstBlock, kWhole } records;
     int status;
-    std::string errors = "";  // the messages on the error console
+    std::string errors{};  // the messages on the error console
   };
   const Row rows[] = {
       {{"no fault", false, false, kAll, 0, 0, false, false}, &small, odd, Row::kAllRecords, 0},
