@@ -154,11 +154,12 @@ int runBatchWith(const FileLayer& files) {
 int runBatch() {
   // A closed standard file would be taken by the first file opened, and
   // the messages would go into it; with no null device to hold its place,
-  // nothing is opened at all. Marked unlikely: without it GCC takes the
-  // run for the rarer path and compiles the conversion loop into 3% more
+  // nothing is opened at all. Marked unlikely: as a plain branch, GCC
+  // compiled the conversion loop inlined below it into 3% more
   // instructions.
-  if (!openStandardFiles()) [[unlikely]]
+  if (!openStandardFiles()) [[unlikely]] {
     return 1;
+  }
   const int console = standardOutput();
   const int errorConsole = standardError();
   const FileLayer native = {openInputFile, openOutputFile,
