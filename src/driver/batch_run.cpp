@@ -18,9 +18,35 @@ long readFromLayer(void* source, char* buffer, std::size_t capacity) {
   return from->files->read(from->file, buffer, capacity);
 }
 
-bool writeToLayer(void* sink, const char* data, std::size_t length) {
-  const auto* to = static_cast<LayerFile*>(sink);
-  return to->files->write(to->file, data, length);
+// The output file, with the length it had after its last whole block.
+struct OutputFile {
+  const FileLayer* files;
+  int file;
+  std::uint64_t length;
+};
+
+bool writeRecords(void* sink, const char* data, std::size_t length) {
+  auto* to = static_cast<OutputFile*>(sink);
+  const std::size_t written = to->files->write(to->file, data, length);
+  if (written == length) {
+    to->length += length;
+    return true;
+  }
+  // A block holds whole records only, each ending in the only LF it has:
+  // what was written of it is kept up to its last LF, and the rest of a
+  // record cut by the failure goes.
+  std::size_t whole = written;
+  while (whole > 0 && data[whole - 1] != '\n') --whole;
+  to->files->cut(to->file, to->length + whole);
+  return false;
+}
+
+bool dropBytes(void*, const char*, std::size_t) { return true; }
+
+// True when `console` is one of the run's two files.
+bool isFileOfRun(const FileLayer& files, int console, int input, int output) {
+  return (output != kNoFile && files.sameFile(console, output)) ||
+         (input != kNoFile && files.sameFile(console, input));
 }
 
 bool writeConsoleOfLayer(void* sink, const char* data, std::size_t length) {
@@ -77,19 +103,31 @@ void convertAll(TextInput* input, BlockWriter* records, Console console) {
 }
 
 int runBatchWith(const FileLayer& files) {
-  LayerFile consoleFile{&files, files.console};
-  initBlockWriter(&gConsole, writeConsoleOfLayer, &consoleFile);
-  const Console console{&gConsole, files.consoleEncoding, kConsoleUsesCrLf};
-
   // Both opens are attempted whatever the other's outcome, so a missing
   // input still leaves an empty output file behind. The output is not
   // emptied when it is the input under another name.
   LayerFile input{&files, files.openInput(kInputFileName)};
+  OutputFile output{&files, files.openOutput(kOutputFileName, input.file), 0};
+
+  // A console that is the output file (`kakolink > yaranaika.txt`) would
+  // put the messages among the records, and one that is the input
+  // (`kakolink >> uho.txt`) would feed them back in as odd lines, without
+  // end: they go to the error console, or nowhere where that is one of the
+  // files too.
+  LayerFile consoleFile{&files, files.console};
+  ConsoleEncoding encoding = files.consoleEncoding;
+  WriteFunction consoleSink = writeConsoleOfLayer;
+  if (isFileOfRun(files, files.console, input.file, output.file)) {
+    consoleFile.file = files.errorConsole;
+    encoding = files.errorConsoleEncoding;
+    if (isFileOfRun(files, files.errorConsole, input.file, output.file)) consoleSink = dropBytes;
+  }
+  initBlockWriter(&gConsole, consoleSink, &consoleFile);
+  const Console console{&gConsole, encoding, kConsoleUsesCrLf};
   if (input.file == kNoFile) printMessage(console, kMsgInputOpenFailed);
-  LayerFile output{&files, files.openOutput(kOutputFileName, input.file)};
   if (output.file == kNoFile) printMessage(console, kMsgOutputOpenFailed);
 
-  initBlockWriter(&gRecords, output.file == kNoFile ? nullptr : writeToLayer, &output);
+  initBlockWriter(&gRecords, output.file == kNoFile ? nullptr : writeRecords, &output);
   bool ok = input.file != kNoFile;
   if (input.file != kNoFile) {
     initTextInput(&gInput, readFromLayer, &input);
@@ -114,9 +152,22 @@ int runBatchWith(const FileLayer& files) {
 }
 
 int runBatch() {
+  // A closed standard file would be taken by the first file opened, and
+  // the messages would go into it; with no null device to hold its place,
+  // nothing is opened at all. Marked unlikely: as a plain branch, GCC
+  // compiled the conversion loop inlined below it into 3% more
+  // instructions.
+  if (!openStandardFiles()) [[unlikely]] {
+    return 1;
+  }
   const int console = standardOutput();
-  const FileLayer native = {openInputFile, openOutputFile, readFile, writeFile,
-                            closeFile,     writeConsole,   console,  consoleEncoding(console)};
+  const int errorConsole = standardError();
+  const FileLayer native = {openInputFile, openOutputFile,
+                            readFile,      writeFile,
+                            cutFile,       closeFile,
+                            sameFile,      writeConsole,
+                            console,       consoleEncoding(console),
+                            errorConsole,  consoleEncoding(errorConsole)};
   return runBatchWith(native);
 }
 

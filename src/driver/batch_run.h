@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "common/messages.h"
 #include "reading/text_input.h"
@@ -15,11 +16,15 @@ struct FileLayer {
   int (*openInput)(const char* name);
   int (*openOutput)(const char* name, int input);
   long (*read)(int file, char* buffer, std::size_t capacity);
-  bool (*write)(int file, const char* data, std::size_t length);
+  std::size_t (*write)(int file, const char* data, std::size_t length);
+  bool (*cut)(int file, std::uint64_t length);
   bool (*close)(int file);
+  bool (*sameFile)(int first, int second);
   bool (*writeConsole)(int console, const char* data, std::size_t length);
   int console;  // the file that standard output is
   ConsoleEncoding consoleEncoding;
+  int errorConsole;  // the file that standard error is
+  ConsoleEncoding errorConsoleEncoding;
 };
 
 // Where messages go, how they are encoded there, and how their lines end.
@@ -42,11 +47,17 @@ void convertAll(TextInput* input, BlockWriter* records, Console console);
 
 // Opens the two files in the working directory through `files`, converts
 // the input and reports on the console what cannot be opened, read or
-// written. Returns the exit status: 0 when the input was read to its end,
-// every record reached the file and the console was written, 1 otherwise.
+// written. Messages never go into the files: where the console is the
+// output or the input file itself, they go to the error console instead,
+// and nowhere where that is one of them too. A write that fails leaves the file
+// cut back to its last whole record, where the file can be cut. Returns
+// the exit status: 0 when the input was read to its end, every record
+// reached the file and the console was written (or left out as above), 1
+// otherwise.
 int runBatchWith(const FileLayer& files);
 
-// runBatchWith on the platform's own files and standard output.
+// runBatchWith on the platform's own files, standard output and standard
+// error, once the standard files are open; 1 at once where they cannot be.
 int runBatch();
 
 }  // namespace kakolink

@@ -8,12 +8,29 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <limits>
 
 #include "driver/native_file.h"
 
 namespace kakolink {
 
 const bool kConsoleUsesCrLf = false;
+
+bool openStandardFiles() {
+  for (int file = STDIN_FILENO; file <= STDERR_FILENO; ++file) {
+    if (fcntl(file, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is taken: the closed one itself, as
+    // those below it are open by now.
+    const int null = open("/dev/null", file == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null == kNoFile) return false;
+    if (null != file) {
+      const bool moved = dup2(null, file) == file;
+      close(null);
+      if (!moved) return false;
+    }
+  }
+  return true;
+}
 
 int openInputFile(const char* name) {
   const int file = open(name, O_RDONLY | O_CLOEXEC);
@@ -31,12 +48,8 @@ int openOutputFile(const char* name, int input) {
   const int file = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (file == kNoFile) return kNoFile;
   struct stat output;
-  struct stat source;
   bool usable = fstat(file, &output) == 0;
-  if (usable && input != kNoFile) {
-    usable = fstat(input, &source) == 0 &&
-             !(output.st_dev == source.st_dev && output.st_ino == source.st_ino);
-  }
+  if (usable && input != kNoFile) usable = !sameFile(file, input);
   // Only a regular file has contents to empty; a device such as a
   // terminal has none.
   if (usable && S_ISREG(output.st_mode)) usable = ftruncate(file, 0) == 0;
@@ -55,6 +68,15 @@ int standardOutput() {
   return STDOUT_FILENO;
 }
 
+int standardError() { return STDERR_FILENO; }
+
+bool sameFile(int first, int second) {
+  struct stat a;
+  struct stat b;
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 ConsoleEncoding consoleEncoding(int console) {
   if (isatty(console) != 1 || std::setlocale(LC_CTYPE, "") == nullptr) {
     return ConsoleEncoding::kShiftJis;
@@ -66,7 +88,7 @@ ConsoleEncoding consoleEncoding(int console) {
 }
 
 bool writeConsole(int console, const char* data, std::size_t length) {
-  return writeFile(console, data, length);
+  return writeFile(console, data, length) == length;
 }
 
 long readFile(int file, char* buffer, std::size_t capacity) {
@@ -78,17 +100,25 @@ long readFile(int file, char* buffer, std::size_t capacity) {
   }
 }
 
-bool writeFile(int file, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t count = write(file, data, length);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
+std::size_t writeFile(int file, const char* data, std::size_t length) {
+  std::size_t written = 0;
+  while (written < length) {
+    const ssize_t count = write(file, data + written, length - written);
+    if (count <= 0) {
+      if (count < 0 && errno == EINTR) continue;
+      break;
     }
-    data += count;
-    length -= static_cast<std::size_t>(count);
+    written += static_cast<std::size_t>(count);
   }
-  return true;
+  return written;
+}
+
+bool cutFile(int file, std::uint64_t length) {
+  if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+  for (;;) {
+    if (ftruncate(file, static_cast<off_t>(length)) == 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
 bool closeFile(int file) { return close(file) == 0; }

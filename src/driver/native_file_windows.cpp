@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -17,6 +18,27 @@
 namespace kakolink {
 
 const bool kConsoleUsesCrLf = true;
+
+bool openStandardFiles() {
+  const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int file = 0; file < 3; ++file) {
+    const HANDLE handle = GetStdHandle(kinds[file]);
+    // The C runtime marks a descriptor it found no handle for with -1 or
+    // -2, and never gives the number to another file.
+    const std::intptr_t runtime = _get_osfhandle(file);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && runtime != -1 && runtime != -2) {
+      continue;
+    }
+    const int null = _open("NUL", (file == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+    if (null == kNoFile) return false;
+    const bool moved = _dup2(null, file) == 0;
+    _close(null);
+    if (!moved || !SetStdHandle(kinds[file], reinterpret_cast<HANDLE>(_get_osfhandle(file)))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Files are opened in binary mode: the project's own text layer does the
 // line-break translation, byte for byte as the C runtime's text mode would.
@@ -31,20 +53,28 @@ int openInputFile(const char* name) {
   return file;
 }
 
-namespace {
-
-// True when the two open files are one: the same volume and file index.
 bool sameFile(int first, int second) {
-  BY_HANDLE_FILE_INFORMATION a;
-  BY_HANDLE_FILE_INFORMATION b;
   const auto handle = [](int file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file)); };
-  return GetFileInformationByHandle(handle(first), &a) &&
-         GetFileInformationByHandle(handle(second), &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+  // The 128-bit file ID and the volume serial (Windows 8 on). A serial of
+  // 0 is one that could not be told: Wine gives it for a handle that it
+  // was handed by a POSIX parent (`kakolink.exe > yaranaika.txt` from a
+  // shell). The IDs then decide; where they mislead, the messages go to
+  // standard error, no worse.
+  FILE_ID_INFO a;
+  FILE_ID_INFO b;
+  if (GetFileInformationByHandleEx(handle(first), FileIdInfo, &a, sizeof a) &&
+      GetFileInformationByHandleEx(handle(second), FileIdInfo, &b, sizeof b)) {
+    return std::memcmp(&a.FileId, &b.FileId, sizeof a.FileId) == 0 &&
+           (a.VolumeSerialNumber == b.VolumeSerialNumber || a.VolumeSerialNumber == 0 ||
+            b.VolumeSerialNumber == 0);
+  }
+  BY_HANDLE_FILE_INFORMATION c;
+  BY_HANDLE_FILE_INFORMATION d;
+  return GetFileInformationByHandle(handle(first), &c) &&
+         GetFileInformationByHandle(handle(second), &d) &&
+         c.dwVolumeSerialNumber == d.dwVolumeSerialNumber && c.nFileIndexHigh == d.nFileIndexHigh &&
+         c.nFileIndexLow == d.nFileIndexLow;
 }
-
-}  // namespace
 
 int openOutputFile(const char* name, int input) {
   const int file = _open(name, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -62,10 +92,17 @@ int openOutputFile(const char* name, int input) {
   return file;
 }
 
+// Descriptors 1 and 2 rather than those of the C runtime's streams: a
+// stream with no handle at the start has none (-2), while the descriptors
+// have the null device by now.
 int standardOutput() {
-  const int file = _fileno(stdout);
-  _setmode(file, _O_BINARY);
-  return file;
+  _setmode(1, _O_BINARY);
+  return 1;
+}
+
+int standardError() {
+  _setmode(2, _O_BINARY);
+  return 2;
 }
 
 namespace {
@@ -85,7 +122,7 @@ ConsoleEncoding consoleEncoding(int console) {
 }
 
 bool writeConsole(int console, const char* data, std::size_t length) {
-  if (!isConsole(console)) return writeFile(console, data, length);
+  if (!isConsole(console)) return writeFile(console, data, length) == length;
   // The units are copied out of the byte buffer, a part at a time.
   wchar_t units[512];
   while (length >= sizeof(wchar_t)) {
@@ -107,15 +144,30 @@ long readFile(int file, char* buffer, std::size_t capacity) {
   return _read(file, buffer, static_cast<unsigned>(capacity));
 }
 
-bool writeFile(int file, const char* data, std::size_t length) {
-  while (length > 0) {
-    const unsigned chunk = length > INT_MAX ? INT_MAX : static_cast<unsigned>(length);
-    const int count = _write(file, data, chunk);
-    if (count <= 0) return false;
-    data += count;
-    length -= static_cast<std::size_t>(count);
+std::size_t writeFile(int file, const char* data, std::size_t length) {
+  const long long start = _telli64(file);
+  std::size_t written = 0;
+  while (written < length) {
+    const std::size_t left = length - written;
+    const unsigned chunk = left > INT_MAX ? INT_MAX : static_cast<unsigned>(left);
+    const int count = _write(file, data + written, chunk);
+    if (count <= 0) break;
+    written += static_cast<std::size_t>(count);
   }
-  return true;
+  // A write that fails may have put part of its bytes in the file and said
+  // none (Wine, on a full disk): the file's position tells how far it got.
+  if (written < length && start >= 0) {
+    const long long end = _telli64(file);
+    if (end > start && static_cast<unsigned long long>(end - start) > written) {
+      written = std::min(length, static_cast<std::size_t>(end - start));
+    }
+  }
+  return written;
+}
+
+bool cutFile(int file, std::uint64_t length) {
+  if (length > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  return _chsize_s(file, static_cast<long long>(length)) == 0;
 }
 
 bool closeFile(int file) { return _close(file) == 0; }

@@ -7,7 +7,9 @@
 # environment: KAKOLINK_ARCHIVE_HOST, KAKOLINK_BOARD_DOMAIN (the values the
 # program was built with), KAKOLINK_CONSOLE_CRLF=1 where console line breaks
 # are CR LF, KAKOLINK_FAULT_PRELOAD=library that makes system calls fail (see
-# tests/faults/fault_preload.cpp), where it can be preloaded.
+# tests/faults/fault_preload.cpp), where it can be preloaded,
+# KAKOLINK_NO_HANDLES=launcher that starts a Windows program with no
+# standard handles (tests/e2e/no_handles.cpp).
 set -u
 
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -29,7 +31,8 @@ msg_read=$(sjis 5)
 preload=${KAKOLINK_FAULT_PRELOAD:-}
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+mounts=()
+trap 'for m in "${mounts[@]}"; do umount -l "$m"; done; rm -rf "$root"' EXIT
 passed=0
 failed=0
 n=0
@@ -43,6 +46,7 @@ begin() {
   cd "$dir/run" || exit 1
   : >"$dir/want.out"
   : >"$dir/want.con"
+  : >"$dir/want.err"
   check_out=yes
   run_env=()
   run_with=()
@@ -56,6 +60,8 @@ rec() {  # board server key dir1 dir2
     "$archive" "$archive" "$1" "$2" "$domain" "$1" "$4" "$5" "$3" >>"$dir/want.out"
 }
 con() { printf '%s%s' "$1" "$brk" >>"$dir/want.con"; }
+# A message expected on the error stream.
+err() { printf '%s%s' "$1" "$brk" >>"$dir/want.err"; }
 
 # Runs the program with the given arguments and checks the outcome.
 expect() {  # status [args...]
@@ -66,8 +72,9 @@ expect() {  # status [args...]
   status=$?
   [ "$status" = "$want" ] || problems+=" status $status, want $want;"
   cmp -s "$dir/got.con" "$dir/want.con" || problems+=" console differs;"
-  # The program never writes to the error stream; a sanitizer report does.
-  [ -s "$dir/got.err" ] && problems+=" error stream: $(head -c 300 "$dir/got.err");"
+  # The program writes to the error stream only where standard output is
+  # yaranaika.txt; a sanitizer report shows here too.
+  cmp -s "$dir/got.err" "$dir/want.err" || problems+=" error stream: $(head -c 300 "$dir/got.err");"
   if [ "$check_out" = yes ]; then
     cmp -s yaranaika.txt "$dir/want.out" || problems+=" yaranaika.txt differs;"
   fi
@@ -76,7 +83,7 @@ expect() {  # status [args...]
   else
     failed=$((failed + 1))
     echo "FAIL: $name:$problems"
-    for f in want.con got.con want.out; do echo "--- $f"; od -c "$dir/$f" | head -20; done
+    for f in want.con got.con want.err want.out; do echo "--- $f"; od -c "$dir/$f" | head -20; done
     [ -f yaranaika.txt ] && { echo "--- got.out"; od -c yaranaika.txt | head -20; }
   fi
 }
@@ -235,6 +242,51 @@ for _ in $(seq 10); do rec brd srv 1100000000 1100 11000; done
 run_with=(bash -c '"$@" | true; exit "${PIPESTATUS[0]}"' sh env --default-signal=PIPE)
 expect 1
 
+# Standard output is yaranaika.txt: the records stay whole, and the
+# messages go to the error stream, or nowhere where that is the file too.
+for redirect in '>yaranaika.txt' '>>yaranaika.txt' '>yaranaika.txt 2>&1'; do
+  begin "standard output is yaranaika.txt ($redirect)"
+  input "$url/a/1100000000/\n$url/a/0/\n$url/b/1200000000/\n"
+  printf 'old contents\r\n' >yaranaika.txt
+  rec a srv 1100000000 1100 11000
+  rec b srv 1200000000 1200 12000
+  case $redirect in *'2>&1') ;; *) err "$msg_odd" ;; esac
+  run_with=(bash -c '"$@" '"$redirect" sh)
+  expect 0
+done
+
+begin "standard output appends to uho.txt: the messages are not read back"
+# Appended to the input, each message would be read as an odd line that
+# adds another, until the disk is full: files are held to 4 MiB here, and
+# a run that goes past ends by SIGXFSZ.
+for _ in $(seq 10000); do printf 'bad line\n'; done >uho.txt
+cp uho.txt "$dir/uho.want"
+for _ in $(seq 10000); do err "$msg_odd"; done
+run_with=(bash -c 'ulimit -f 8192 && "$@" >>uho.txt' sh)
+expect 0
+cmp -s uho.txt "$dir/uho.want" || { failed=$((failed + 1)); echo "FAIL: $name: uho.txt changed"; }
+
+begin "standard input, output and error closed"
+# Closed, they would be the first files the program opens: yaranaika.txt
+# as standard output would take the messages.
+for _ in $(seq 5000); do printf 'bad line\n'; done >uho.txt
+printf '%s/brd/1100000000\n' "$url" >>uho.txt
+rec brd srv 1100000000 1100 11000
+run_with=(bash -c '"$@" <&- >&- 2>&-' sh)
+expect 0
+
+if [ -n "${KAKOLINK_NO_HANDLES:-}" ]; then
+  # Wine gives a program started with closed descriptors handles of its
+  # own; a Windows parent can give it none.
+  begin "no standard handles at all"
+  for _ in $(seq 5000); do printf 'bad line\n'; done >uho.txt
+  printf '%s/brd/1100000000\n' "$url" >>uho.txt
+  rec brd srv 1100000000 1100 11000
+  cp "$program" kakolink.exe
+  run_program=$KAKOLINK_NO_HANDLES
+  expect 0 kakolink.exe
+fi
+
 # The output under another name of the input: never emptied, never written.
 for link in "ln uho.txt yaranaika.txt" "ln -s uho.txt yaranaika.txt" \
     "mv uho.txt yaranaika.txt; ln -s yaranaika.txt uho.txt"; do
@@ -313,6 +365,19 @@ con "$msg_odd"  # "/" and LF
 con "$msg_odd"  # "x" and LF
 expect 0
 
+# A full disk: yaranaika.txt is cut back to its last whole record. Records
+# of one length, so that the file holds as many as fit in its room.
+full_disk() {  # room in bytes
+  local length count
+  length=$(rec s s 1100000000 1100 11000 && wc -c <"$dir/want.out")
+  : >"$dir/want.out"
+  count=$(($1 / length))
+  for _ in $(seq "$count"); do rec s s 1100000000 1100 11000; done
+  con "$msg_write"
+  expect 1
+}
+disk_input() { for _ in $(seq 2000); do printf 'http://s.bbs.example/t/r/s/1100000000\n'; done >uho.txt; }
+
 if [ -n "$preload" ]; then
   # Every write moves a few bytes, reads and writes are interrupted: the
   # program retries and writes every byte once.
@@ -339,12 +404,33 @@ if [ -n "$preload" ]; then
   run_env=(LD_PRELOAD="$preload" KAKOLINK_FAULT_WRITE_ENOSPC=1)
   expect 1
 
+  begin "a full disk (the fault layer): only whole records stay"
+  disk_input
+  run_env=(LD_PRELOAD="$preload" KAKOLINK_FAULT_DISK_BYTES=1000)
+  full_disk 1000
+
   begin "a close error"
   input "$url/a/1100000000/\n$url/a/0/\n"
   rec a srv 1100000000 1100 11000
   con "$msg_odd"; con "$msg_write"
   run_env=(LD_PRELOAD="$preload" KAKOLINK_FAULT_CLOSE_EIO=1)
   expect 1
+fi
+
+
+if [ "$(id -u)" = 0 ]; then
+  begin "a full disk (a small tmpfs): only whole records stay"
+  if mount -t tmpfs -o size=128k kakolink-e2e . 2>/dev/null; then
+    mounts+=("$dir/run")
+    cd "$dir/run" || exit 1
+    disk_input
+    full_disk $(($(stat -f -c '%a * %S' .)))
+    cd "$root" && umount "$dir/run" && unset 'mounts[-1]'
+  else
+    echo "skipped: a full disk on a small tmpfs (mount is not allowed here)"
+  fi
+else
+  echo "skipped: a full disk on a small tmpfs (needs root)"
 fi
 
 begin "existing output is emptied"

@@ -9,6 +9,10 @@
 //                                  standard output fails with ENOSPC
 //   KAKOLINK_FAULT_CLOSE_EIO=1     closing a file that was written to,
 //                                  other than standard output, fails with EIO
+//   KAKOLINK_FAULT_DISK_BYTES=N    a disk of N bytes: files other than the
+//                                  standard ones take N bytes in all, the
+//                                  write that reaches the end moves what
+//                                  fits, the writes after it fail with ENOSPC
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -30,6 +34,7 @@ Function next(const char* name) {
 long gReads = 0;
 long gWrites = 0;
 long gFileWrites = 0;
+long gDiskBytes = 0;
 bool gWritten[1024];
 
 }  // namespace
@@ -66,6 +71,17 @@ extern "C" ssize_t write(int fd, const void* buf, size_t n) {
   }
   const long cap = setting("KAKOLINK_FAULT_WRITE_CAP");
   if (cap > 0 && n > static_cast<size_t>(cap)) n = static_cast<size_t>(cap);
+  const long disk = setting("KAKOLINK_FAULT_DISK_BYTES");
+  if (disk > 0 && fd > STDERR_FILENO && n > 0) {
+    if (gDiskBytes >= disk) {
+      errno = ENOSPC;
+      return -1;
+    }
+    if (n > static_cast<size_t>(disk - gDiskBytes)) n = static_cast<size_t>(disk - gDiskBytes);
+    const ssize_t count = real(fd, buf, n);
+    if (count > 0) gDiskBytes += count;
+    return count;
+  }
   return real(fd, buf, n);
 }
 

@@ -22,6 +22,7 @@ namespace {
 constexpr int kInput = 3;
 constexpr int kOutput = 4;
 constexpr int kConsole = 1;
+constexpr int kErrorConsole = 2;
 
 // What goes wrong, and when. Calls are counted from 1; 0 means never.
 struct Faults {
@@ -33,6 +34,9 @@ struct Faults {
   int writeFailsAt;  // a write to the output
   bool closeFails;   // the close of the output
   bool consoleFails;
+  std::size_t failedWriteKeeps = 0;  // bytes the failing write puts in the file
+  int consolesInOutput = 0;          // 1: standard output is the output file; 2: both are
+  int consolesInInput = 0;           // the same for the input file
 };
 
 // The files of one run, in memory.
@@ -45,7 +49,9 @@ struct Files {
   int writes;
   bool outputFailed;
   bool outputClosed;
+  std::size_t reached;  // the output's length when a write failed
   std::string console;
+  std::string errors;
   std::string misuse;  // what the run did that it must never do
 };
 
@@ -69,20 +75,48 @@ long readFault(int file, char* buffer, std::size_t capacity) {
   return static_cast<long>(count);
 }
 
-bool writeFault(int file, const char* data, std::size_t length) {
-  if (file == kConsole) {
-    if (gFiles.faults.consoleFails) return false;
-    gFiles.console.append(data, length);
+bool writeConsoleFault(int file, const char* data, std::size_t length) {
+  if (file == kErrorConsole) {
+    gFiles.errors.append(data, length);
     return true;
   }
+  if (file != kConsole) gFiles.misuse += "message to a file that is not a console; ";
+  if (gFiles.faults.consoleFails) return false;
+  gFiles.console.append(data, length);
+  return true;
+}
+
+std::size_t writeFault(int file, const char* data, std::size_t length) {
   if (file != kOutput || gFiles.outputClosed) gFiles.misuse += "write to a file not open; ";
   if (gFiles.outputFailed) gFiles.misuse += "write after a failed write; ";
   if (++gFiles.writes == gFiles.faults.writeFailsAt) {
     gFiles.outputFailed = true;
-    return false;
+    const std::size_t kept = std::min(length, gFiles.faults.failedWriteKeeps);
+    gFiles.output.append(data, kept);
+    gFiles.reached = gFiles.output.size();
+    return kept;
   }
   gFiles.output.append(data, length);
+  return length;
+}
+
+bool cutFault(int file, std::uint64_t length) {
+  if (file != kOutput || gFiles.outputClosed) gFiles.misuse += "cut of a file not open; ";
+  if (length > gFiles.output.size()) gFiles.misuse += "cut beyond the end; ";
+  gFiles.output.resize(std::min<std::uint64_t>(length, gFiles.output.size()));
   return true;
+}
+
+// The consoles that the faults make the output file.
+bool sameFault(int first, int second) {
+  const auto in = [](int file, int consoles) {
+    return (file == kConsole && consoles >= 1) || (file == kErrorConsole && consoles == 2);
+  };
+  const auto one = [&](int a, int b) {
+    return (a == kOutput && in(b, gFiles.faults.consolesInOutput)) ||
+           (a == kInput && in(b, gFiles.faults.consolesInInput));
+  };
+  return one(first, second) || one(second, first);
 }
 
 bool closeFault(int file) {
@@ -95,13 +129,17 @@ bool closeFault(int file) {
 }
 
 bool writeConsoleSink(void*, const char* data, std::size_t length) {
-  return writeFault(kConsole, data, length);
+  return writeConsoleFault(kConsole, data, length);
 }
 
 int runWithFaults(const Faults& faults, const std::string& input) {
-  gFiles = Files{faults, input, 0, 0, "", 0, false, false, "", ""};
-  const FileLayer layer = {openInputFault, openOutputFault, readFault, writeFault,
-                           closeFault,     writeFault,      kConsole,  ConsoleEncoding::kShiftJis};
+  gFiles = Files{faults, input, 0, 0, "", 0, false, false, 0, "", "", ""};
+  const FileLayer layer = {openInputFault, openOutputFault,
+                           readFault,      writeFault,
+                           cutFault,       closeFault,
+                           sameFault,      writeConsoleFault,
+                           kConsole,       ConsoleEncoding::kShiftJis,
+                           kErrorConsole,  ConsoleEncoding::kShiftJis};
   return runBatchWith(layer);
 }
 
@@ -189,9 +227,11 @@ TEST(RunBatch, FaultTable) {
     const Fixture* fixture;
     std::string console;
     // The records that reach the file: all, none, (kPrefix) a proper,
-    // non-empty beginning of them, or those of the first write.
-    enum { kAllRecords, kNoRecords, kPrefix, kFirstBlock } records;
+    // non-empty beginning of them, those of the first write, or (kWhole)
+    // those that the file held whole when a write failed in a record.
+    enum { kAllRecords, kNoRecords, kPrefix, kFirstBlock, kWhole } records;
     int status;
+    std::string errors{};  // the messages on the error console
   };
   const Row rows[] = {
       {{"no fault", false, false, kAll, 0, 0, false, false}, &small, odd, Row::kAllRecords, 0},
@@ -268,12 +308,61 @@ TEST(RunBatch, FaultTable) {
        Row::kNoRecords,
        1},
       {{"console fails", false, false, kAll, 0, 0, false, true}, &small, "", Row::kAllRecords, 1},
+      // A failed write that put part of its block in the file: the file
+      // is cut back to its last whole record.
+      {{"the last write fails in its second record", false, false, kAll, 0, 1, false, false, 200},
+       &small,
+       odd + wrote,
+       Row::kWhole,
+       1},
+      {{"a write in the middle fails in a record", false, false, kAll, 0, 2, false, false, 1000},
+       &large,
+       wrote + odd,
+       Row::kWhole,
+       1},
+      // The messages are kept out of the records: on the error console,
+      // or nowhere when that is the output file too.
+      {{"the console is the output file", true, false, kAll, 0, 0, false, false, 0, 1},
+       &small,
+       "",
+       Row::kNoRecords,
+       1,
+       in},
+      {{"the console is the output file, odd line", false, false, kAll, 0, 0, false, false, 0, 1},
+       &small,
+       "",
+       Row::kAllRecords,
+       0,
+       odd},
+      {{"the console is the input file", false, false, kAll, 0, 0, false, false, 0, 0, 1},
+       &small,
+       "",
+       Row::kAllRecords,
+       0,
+       odd},
+      {{"both consoles are the input file", false, false, kAll, 0, 0, false, false, 0, 0, 2},
+       &small,
+       "",
+       Row::kAllRecords,
+       0},
+      {{"both consoles are the output file", false, false, kAll, 0, 0, false, false, 0, 2},
+       &small,
+       "",
+       Row::kAllRecords,
+       0},
+      {{"both consoles are the output file, write fails", false, false, kAll, 0, 1, false, false, 0,
+        2},
+       &small,
+       "",
+       Row::kNoRecords,
+       1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.faults.name);
     const int status = runWithFaults(row.faults, row.fixture->input);
     EXPECT_EQ(status, row.status);
     EXPECT_EQ(gFiles.console, row.console);
+    EXPECT_EQ(gFiles.errors, row.errors);
     EXPECT_EQ(gFiles.misuse, "");
     const std::string& all = row.fixture->records;
     switch (row.records) {
@@ -288,6 +377,15 @@ TEST(RunBatch, FaultTable) {
         EXPECT_LT(gFiles.output.size(), all.size());
         EXPECT_TRUE(all.compare(0, gFiles.output.size(), gFiles.output) == 0);
         break;
+      case Row::kWhole: {
+        // Up to the last LF of what the file held, and a record was cut.
+        ASSERT_GT(gFiles.reached, 0u);
+        const std::string whole = all.substr(0, all.rfind('\n', gFiles.reached - 1) + 1);
+        EXPECT_LT(whole.size(), gFiles.reached);
+        EXPECT_TRUE(gFiles.output == whole)
+            << gFiles.output.size() << " bytes, not " << whole.size();
+        break;
+      }
       case Row::kFirstBlock:
         EXPECT_TRUE(gFiles.output == row.fixture->firstBlock)
             << gFiles.output.size() << " bytes, not " << row.fixture->firstBlock.size();

@@ -50,7 +50,7 @@ long readFromFile(void* source, char* buffer, std::size_t capacity) {
 }
 
 bool writeToFile(void* sink, const char* data, std::size_t length) {
-  return writeFile(*static_cast<int*>(sink), data, length);
+  return writeFile(*static_cast<int*>(sink), data, length) == length;
 }
 
 std::vector<std::string> layerPieces() {
