@@ -1,5 +1,6 @@
 #include "conversion/archive_link.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/char_class.h"
@@ -44,15 +45,19 @@ bool isBlank(std::string_view line) {
   return true;
 }
 
-// Whether ten digits are at most the largest key, 2147483647. Same
+// Whether ten digits are at most the largest key, kLargestKey. Same
 // length, so text order is number order; most keys differ from it in
 // their first or second digit.
 bool withinKeyRange(const char* digits) {
-  constexpr char kLargestKey[] = "2147483647";
   for (std::size_t i = 0; i + 1 < sizeof kLargestKey; ++i) {
     if (digits[i] != kLargestKey[i]) return digits[i] < kLargestKey[i];
   }
   return true;
+}
+
+// The directories of a key of `range`: leading digits of it.
+KakoDirs dirsOf(const char* digits, KeyRange range) {
+  return KakoDirs{{digits, range.dir1Digits}, {digits, range.dir2Digits}};
 }
 
 }  // namespace
@@ -60,36 +65,41 @@ bool withinKeyRange(const char* digits) {
 bool computeKakoDirs(const ThreadKey& key, KakoDirs* dirs) {
   if (key.negative) return false;
   const char* const digits = key.digits.data();
-  if (key.digits.size() == 10) {
+  if (key.digits.size() == kTenDigitKeys.digits) {
     if (!withinKeyRange(digits)) return false;
-    *dirs = KakoDirs{{digits, 4}, {digits, 5}};
+    *dirs = dirsOf(digits, kTenDigitKeys);
     return true;
   }
-  if (key.digits.size() == 9 && digits[0] == '9') {
-    *dirs = KakoDirs{{digits, 2}, {digits, 3}};
+  if (key.digits.size() == kNineDigitKeys.digits && digits[0] == '9') {
+    *dirs = dirsOf(digits, kNineDigitKeys);
     return true;
   }
   return false;
 }
 
 std::size_t formatArchiveLink(const ThreadLink& link, KakoDirs dirs, char* out) {
-  // Each field fits the block it is copied in; a directory is at most the
-  // five first digits of a key.
-  static_assert(kMaxBoardLength <= 16 && kMaxHostLength <= 32 && kMaxKeyDigits <= 16,
-                "fields are copied in blocks");
+  // Each field is copied in the block of its longest: a server name is at
+  // most a host, a directory at most its range's dir2Digits first digits
+  // of a key, and a key that converts has the digits of its range.
+  constexpr std::size_t kBoardBlock = fieldBlockBytes(kMaxBoardLength);
+  constexpr std::size_t kServerBlock = fieldBlockBytes(kMaxHostLength);
+  constexpr std::size_t kDirBlock =
+      fieldBlockBytes(std::max(kTenDigitKeys.dir2Digits, kNineDigitKeys.dir2Digits));
+  constexpr std::size_t kKeyBlock =
+      fieldBlockBytes(std::max(kTenDigitKeys.digits, kNineDigitKeys.digits));
   char* end = out;
   appendFixed(&end, kRecordHead);
-  appendBlock<16>(&end, link.board);
+  appendBlock<kBoardBlock>(&end, link.board);
   *end++ = '/';
-  appendBlock<32>(&end, link.serverName);
+  appendBlock<kServerBlock>(&end, link.serverName);
   appendFixed(&end, kRecordDomain);
-  appendBlock<16>(&end, link.board);
+  appendBlock<kBoardBlock>(&end, link.board);
   appendFixed(&end, kRecordKako);
-  appendBlock<8>(&end, dirs.dir1);
+  appendBlock<kDirBlock>(&end, dirs.dir1);
   *end++ = '/';
-  appendBlock<8>(&end, dirs.dir2);
+  appendBlock<kDirBlock>(&end, dirs.dir2);
   *end++ = '/';
-  appendBlock<16>(&end, link.threadKey.digits);
+  appendBlock<kKeyBlock>(&end, link.threadKey.digits);
   appendFixed(&end, kRecordTail);
   return static_cast<std::size_t>(end - out);
 }

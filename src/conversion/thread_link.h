@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kakolink {
+#include "common/limits.h"
 
-// Significant digits a key is read to: one more than any key in range has,
-// so that a longer run is known to be out of range whatever its digits.
-inline constexpr std::size_t kMaxKeyDigits = 11;
+namespace kakolink {
 
 // A thread key as written: its significant digits are its canonical text.
 struct ThreadKey {

@@ -6,6 +6,9 @@
 
 namespace kakolink {
 
+// The room reserveBytes gives is at most one block.
+static_assert(kRecordRoom <= kFileBlockSize, "a record's room fits in a block");
+
 RunStep convertNext(TextInput* input, BlockWriter* records, Piece* piece) {
   switch (readPiece(input, piece)) {
     case PieceRead::kPiece:
