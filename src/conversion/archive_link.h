@@ -24,8 +24,9 @@ struct KakoDirs {
 // Cuts the directories from a key of one of the two ranges of limits.h: a
 // ten-digit key up to kLargestKey (its first four and five digits) or a
 // nine-digit key starting with 9 (its first two and three digits). Returns
-// false for every other key: zero, negative, shorter or larger keys.
-bool computeKakoDirs(const ThreadKey& key, KakoDirs* dirs);
+// false for every other key, with the reason in *reason: zero, negative,
+// shorter or larger keys.
+bool computeKakoDirs(const ThreadKey& key, KakoDirs* dirs, OddReason* reason);
 
 // The fixed texts around the variable parts of a record, joined when the
 // program is built. A record is one line of yaranaika.txt, and ends in the
@@ -78,7 +79,9 @@ enum class LineOutcome {
 // The whole conversion of one piece of input, up to its first NUL. A piece
 // cut before a digit whose key runs to the cut is odd: its key is only the
 // start of a longer one. A record is written to out[0, kRecordRoom), its
-// length to *length.
-LineOutcome convertLine(const Piece& piece, char* out, std::size_t* length);
+// length to *length. With kOddKey, *reason says why: the first that
+// applies of the address's faults (parseThreadLink), the cut, and the
+// key's (computeKakoDirs).
+LineOutcome convertLine(const Piece& piece, char* out, std::size_t* length, OddReason* reason);
 
 }  // namespace kakolink

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/piece.h"
+#include "conversion/odd_reason.h"
 #include "reading/text_input.h"
 #include "run/run_step.h"
 #include "writing/block_writer.h"
@@ -66,8 +67,9 @@ void kakolinkGo(std::size_t available, int fileDone, int readFailed) {
   using kakolink::RunStep;
   gSupply = Supply{available, fileDone != 0, readFailed != 0};
   kakolink::Piece piece;
+  kakolink::OddReason reason;
   for (;;) {
-    const RunStep step = convertNext(&gInput, &gRecords, &piece);
+    const RunStep step = convertNext(&gInput, &gRecords, &piece, &reason);
     if (step == RunStep::kNeedBytes) return;
     if (step == RunStep::kInputOver) break;
     if (!gLineBegun) ++gCounts.lines;
@@ -77,7 +79,8 @@ void kakolinkGo(std::size_t available, int fileDone, int readFailed) {
       ++gCounts.records;
     } else if (step == RunStep::kOddLine) {
       ++gCounts.oddLines;
-      kakolinkTakeOddLine(gCounts.lines, piece.text.data(), piece.text.size());
+      kakolinkTakeOddLine(gCounts.lines, static_cast<int>(reason), piece.text.data(),
+                          piece.text.size());
     } else {
       ++gCounts.blankLines;
     }
@@ -90,3 +93,8 @@ void kakolinkGo(std::size_t available, int fileDone, int readFailed) {
 const char* kakolinkMessage(int which) { return messageOf(which)->utf8.data; }
 
 std::size_t kakolinkMessageLength(int which) { return messageOf(which)->utf8.length; }
+
+const char* kakolinkReasonName(int reason) {
+  return reason >= 0 && reason < kakolink::kOddReasonCount ? kakolink::kOddReasonNames[reason]
+                                                           : nullptr;
+}

@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 import model_check  # noqa: E402
-from page_check import odd_pieces  # noqa: E402
+from page_check import odd_rows  # noqa: E402
 
 
 def edge_inputs(rng):
@@ -51,7 +51,7 @@ def main():
             os.mkdir(folder)
             model_check.run([os.path.abspath(options.program)], folder, raw, [])
             with open(os.path.join(folder, "odd.txt"), "w") as f:
-                f.write("".join("%d\n" % line for line, _ in odd_pieces(raw)))
+                f.write("".join("%d %s\n" % (line, reason) for line, reason, _ in odd_rows(raw)))
             folders.append(folder)
         return subprocess.run(["node", os.path.join(HERE, "worker_check.mjs"), options.page,
                                str(options.seed)] + folders).returncode

@@ -38,16 +38,22 @@ ADDRESS = "https://srv.bbs.example/test/read.cgi/brd/%d/"
 options = None  # the command line, for the test cases
 
 
-def odd_pieces(raw):
-    """(line number, bytes) of each odd piece, by the model."""
+def odd_rows(raw):
+    """(line number, reason, bytes) of each odd piece, by the model."""
     found, line, begun = [], 0, False
     for piece, cut in model_check.pieces(raw):
         if not begun:
             line += 1
         begun = not piece.endswith(b"\n")
-        if model_check.convert(piece, cut)[0] == "odd":
-            found.append((line, piece))
+        kind, reason = model_check.convert(piece, cut)
+        if kind == "odd":
+            found.append((line, reason, piece))
     return found
+
+
+def odd_pieces(raw):
+    """(line number, bytes) of each odd piece, by the model."""
+    return [(line, piece) for line, _, piece in odd_rows(raw)]
 
 
 def short_patience(html):
@@ -111,6 +117,7 @@ class Page:
                              (b) => b.toString(16).padStart(2, "0")).join("")
                 : toBase64(new Uint8Array(buffer)),
               odd: r.oddLines.map((o) => [o.line, toBase64(o.bytes)]),
+              reasons: r.oddLines.map((o) => o.reason),
             }));""", digest)
         if got["records"] is not None and not digest:
             got["records"] = base64.b64decode(got["records"])
@@ -603,7 +610,8 @@ class PageTest(unittest.TestCase):
             self.page.wait_done()
             got = self.page.result()
             saved = self.page.saved()
-            want_odd = odd_pieces(raw)
+            rows = odd_rows(raw)
+            want_odd = [(line, piece) for line, _, piece in rows]
             problems = []
             if saved != want:
                 problems.append("saved bytes differ from the model")
@@ -613,6 +621,8 @@ class PageTest(unittest.TestCase):
                 problems.append("%d odd lines, want %d" % (got["counts"]["oddLines"], len(want_odd)))
             if got["odd"] != want_odd[:2000]:
                 problems.append("odd lines differ")
+            if got["reasons"] != [reason for _, reason, _ in rows[:2000]]:
+                problems.append("reasons differ")
             if got["error"] or got["counts"]["readFailed"]:
                 problems.append("an error: %r" % got["error"])
             if problems:
