@@ -36,8 +36,9 @@ mergeInto(LibraryManager.library, {
                       bytes: HEAPU8.slice(data, data + length) });
     }
   },
-  kakolinkTakeCounts: function (records, oddLineCount, blankLines, readFailed) {
+  kakolinkTakeCounts: function (records, oddLineCount, oddPieces, blankLines, readFailed) {
     finishRun({ type: "done", counts: { records: records, oddLines: oddLineCount,
-                                        blankLines: blankLines, readFailed: readFailed !== 0 } });
+                                        oddPieces: oddPieces, blankLines: blankLines,
+                                        readFailed: readFailed !== 0 } });
   },
 });

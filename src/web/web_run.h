@@ -20,12 +20,19 @@ void kakolinkTakeRecords(const char* data, std::size_t length);
 // gives several pieces, each under the line's number.
 void kakolinkTakeOddLine(std::size_t line, int reason, const char* data, std::size_t length);
 
-// Takes what a run found, once it is over and its records are all taken:
-// the records, the pieces that warned (as the program's console counts
-// them), the blank pieces passed over without a word, and 1 when reading
-// stopped at an error.
-void kakolinkTakeCounts(std::size_t records, std::size_t oddLines, std::size_t blankLines,
-                        int readFailed);
+// Takes what a run found, once it is over and its records are all taken.
+// Lines are those of the file: a line that runs past 127 bytes is one line,
+// however many pieces it is read in, and the last line counts whether or
+// not a line break ends it.
+//   records     the records written (a long line may give more than one)
+//   oddLines    the lines with at least one odd piece
+//   oddPieces   the odd pieces: as many as kakolinkTakeOddLine took, and as
+//               the program's console warns
+//   blankLines  the lines of nothing but white space (before any NUL),
+//               passed over without a word
+//   readFailed  1 when reading stopped at an error
+void kakolinkTakeCounts(std::size_t records, std::size_t oddLines, std::size_t oddPieces,
+                        std::size_t blankLines, int readFailed);
 
 // Starts a run.
 void kakolinkBegin();
