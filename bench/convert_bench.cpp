@@ -49,13 +49,14 @@ void convertPieces(benchmark::State& state) {
   }
   char record[kakolink::kRecordRoom];
   std::size_t length = 0;
+  kakolink::OddReason reason;
   std::int64_t pieces = 0;
   for (auto _ : state) {
     MemorySource source{&bytes, 0};
     kakolink::initTextInput(&gInput, readMemory, &source);
     kakolink::Piece piece;
     while (kakolink::readPiece(&gInput, &piece) == kakolink::PieceRead::kPiece) {
-      benchmark::DoNotOptimize(kakolink::convertLine(piece, record, &length));
+      benchmark::DoNotOptimize(kakolink::convertLine(piece, record, &length, &reason));
       benchmark::DoNotOptimize(record[0]);
       ++pieces;
     }

@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes through the whole conversion in memory,
 // piece splitting included, with the invariants of the output checked;
 // through every block indexer the machine runs; and through the run's step
-// fed in chunks, as the page feeds it, which may not change a byte.
+// fed in chunks, as the page feeds it, which may not change a byte or a reason.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -130,7 +130,8 @@ void checkIndexers(const char* data, std::size_t size) {
 // The piece `text` read as an input of its own, then converted. A piece
 // cut before a digit is read with a digit after it. A CR that stands before
 // the piece's LF is written as CR CR LF, which reads as CR LF.
-LineOutcome convertAlone(const testing::ModelPiece& piece, char* record, std::size_t* length) {
+LineOutcome convertAlone(const testing::ModelPiece& piece, char* record, std::size_t* length,
+                         OddReason* reason) {
   std::string bytes = piece.text;
   if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0)
     bytes.insert(bytes.size() - 1, "\r");
@@ -141,7 +142,7 @@ LineOutcome convertAlone(const testing::ModelPiece& piece, char* record, std::si
   Piece read;
   require(readPiece(&alone, &read) == PieceRead::kPiece, "a piece read alone");
   require(read.text == piece.text, "the piece read alone");
-  return convertLine(read, record, length);
+  return convertLine(read, record, length, reason);
 }
 
 // Hands the input over in chunks, as the page does: no byte until the next
@@ -162,11 +163,11 @@ long readChunked(void* source, char* buffer, std::size_t capacity) {
   return static_cast<long>(count);
 }
 
-// The records and the count of odd pieces of the run's step, fed one byte
-// at a time, so that the reader waits at every byte, or in chunks of sizes
-// taken from the input's own bytes, from 1 to about 64 KiB.
+// The records and the reasons of the odd pieces of the run's step, fed one
+// byte at a time, so that the reader waits at every byte, or in chunks of
+// sizes taken from the input's own bytes, from 1 to about 64 KiB.
 std::string convertInChunks(const char* data, std::size_t size, bool byteByByte,
-                            std::size_t* oddPieces) {
+                            std::vector<OddReason>* oddPieces) {
   static TextInput input;
   static BlockWriter output;
   std::string records;
@@ -174,12 +175,13 @@ std::string convertInChunks(const char* data, std::size_t size, bool byteByByte,
   initTextInput(&input, readChunked, &source);
   initBlockWriter(&output, appendMemory, &records);
   std::size_t next = 0;
-  *oddPieces = 0;
+  oddPieces->clear();
   Piece piece;
+  OddReason reason;
   for (;;) {
-    const RunStep step = convertNext(&input, &output, &piece);
+    const RunStep step = convertNext(&input, &output, &piece, &reason);
     if (step == RunStep::kInputOver) break;
-    if (step == RunStep::kOddLine) ++*oddPieces;
+    if (step == RunStep::kOddLine) oddPieces->push_back(reason);
     if (step != RunStep::kNeedBytes) continue;
     require(source.held == 0 && source.left > 0, "more bytes asked for only when none are held");
     const auto b = static_cast<unsigned char>(data[next++ % size]);
@@ -216,12 +218,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // give the same output, and every piece that is not blank yields one
   // record or one warning.
   std::string expected;
-  std::size_t warnings = 0;
+  std::vector<OddReason> reasons;
   std::size_t recordCount = 0;
   for (const testing::ModelPiece& piece : testing::modelPieces(std::string_view(data, size))) {
     char record[kRecordRoom];
     std::size_t length = 0;
-    switch (convertAlone(piece, record, &length)) {
+    OddReason reason;
+    switch (convertAlone(piece, record, &length, &reason)) {
       case LineOutcome::kRecord:
         require(length <= kMaxRecordLength, "record length");
         // A key cut short by the piece's end would name another thread:
@@ -232,7 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         ++recordCount;
         break;
       case LineOutcome::kOddKey:
-        ++warnings;
+        require(static_cast<int>(reason) < kOddReasonCount, "a reason that has a name");
+        reasons.push_back(reason);
         break;
       case LineOutcome::kBlank:
         break;
@@ -240,14 +244,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   require(records == expected, "streamed records equal piece-by-piece records");
   for (const bool byteByByte : {true, false}) {
-    std::size_t chunkedOdd = 0;
-    require(
-        convertInChunks(data, size, byteByByte, &chunkedOdd) == records && chunkedOdd == warnings,
-        "records in chunks equal the records of one stream");
+    std::vector<OddReason> chunkedReasons;
+    require(convertInChunks(data, size, byteByByte, &chunkedReasons) == records &&
+                chunkedReasons == reasons,
+            "records and reasons in chunks equal those of one stream");
   }
   std::string warning(kMsgOddThreadKey.shiftJis.data, kMsgOddThreadKey.shiftJis.length);
   warning += '\n';
-  require(console.size() == warnings * warning.size(), "one warning per odd piece");
+  require(console.size() == reasons.size() * warning.size(), "one warning per odd piece");
   for (std::size_t at = 0; at < console.size(); at += warning.size()) {
     require(console.compare(at, warning.size(), warning) == 0, "warning text");
   }

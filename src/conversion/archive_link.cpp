@@ -1,5 +1,6 @@
 #include "conversion/archive_link.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/char_class.h"
@@ -44,69 +45,99 @@ bool isBlank(std::string_view line) {
   return true;
 }
 
-// Whether ten digits are at most the largest key, 2147483647. Same
+// Whether ten digits are at most the largest key, kLargestKey. Same
 // length, so text order is number order; most keys differ from it in
 // their first or second digit.
 bool withinKeyRange(const char* digits) {
-  constexpr char kLargestKey[] = "2147483647";
   for (std::size_t i = 0; i + 1 < sizeof kLargestKey; ++i) {
     if (digits[i] != kLargestKey[i]) return digits[i] < kLargestKey[i];
   }
   return true;
 }
 
+// The directories of a key of `range`: leading digits of it.
+KakoDirs dirsOf(const char* digits, KeyRange range) {
+  return KakoDirs{{digits, range.dir1Digits}, {digits, range.dir2Digits}};
+}
+
 }  // namespace
 
-bool computeKakoDirs(const ThreadKey& key, KakoDirs* dirs) {
-  if (key.negative) return false;
+bool computeKakoDirs(const ThreadKey& key, KakoDirs* dirs, OddReason* reason) {
   const char* const digits = key.digits.data();
-  if (key.digits.size() == 10) {
-    if (!withinKeyRange(digits)) return false;
-    *dirs = KakoDirs{{digits, 4}, {digits, 5}};
+  const std::size_t count = key.digits.size();
+  // Zero has no digits, with a sign or without.
+  if (key.negative) {
+    *reason = count == 0 ? OddReason::kNoKey : OddReason::kSigned;
+    return false;
+  }
+  if (count == kTenDigitKeys.digits) {
+    if (!withinKeyRange(digits)) {
+      *reason = OddReason::kLargeKey;
+      return false;
+    }
+    *dirs = dirsOf(digits, kTenDigitKeys);
     return true;
   }
-  if (key.digits.size() == 9 && digits[0] == '9') {
-    *dirs = KakoDirs{{digits, 2}, {digits, 3}};
+  if (count == kNineDigitKeys.digits && digits[0] == '9') {
+    *dirs = dirsOf(digits, kNineDigitKeys);
     return true;
   }
+  *reason = count == 0                     ? OddReason::kNoKey
+            : count > kTenDigitKeys.digits ? OddReason::kLargeKey
+                                           : OddReason::kShortKey;
   return false;
 }
 
 std::size_t formatArchiveLink(const ThreadLink& link, KakoDirs dirs, char* out) {
-  // Each field fits the block it is copied in; a directory is at most the
-  // five first digits of a key.
-  static_assert(kMaxBoardLength <= 16 && kMaxHostLength <= 32 && kMaxKeyDigits <= 16,
-                "fields are copied in blocks");
+  // Each field is copied in the block of its longest: a server name is at
+  // most a host, a directory at most its range's dir2Digits first digits
+  // of a key, and a key that converts has the digits of its range.
+  constexpr std::size_t kBoardBlock = fieldBlockBytes(kMaxBoardLength);
+  constexpr std::size_t kServerBlock = fieldBlockBytes(kMaxHostLength);
+  constexpr std::size_t kDirBlock =
+      fieldBlockBytes(std::max(kTenDigitKeys.dir2Digits, kNineDigitKeys.dir2Digits));
+  constexpr std::size_t kKeyBlock =
+      fieldBlockBytes(std::max(kTenDigitKeys.digits, kNineDigitKeys.digits));
   char* end = out;
   appendFixed(&end, kRecordHead);
-  appendBlock<16>(&end, link.board);
+  appendBlock<kBoardBlock>(&end, link.board);
   *end++ = '/';
-  appendBlock<32>(&end, link.serverName);
+  appendBlock<kServerBlock>(&end, link.serverName);
   appendFixed(&end, kRecordDomain);
-  appendBlock<16>(&end, link.board);
+  appendBlock<kBoardBlock>(&end, link.board);
   appendFixed(&end, kRecordKako);
-  appendBlock<8>(&end, dirs.dir1);
+  appendBlock<kDirBlock>(&end, dirs.dir1);
   *end++ = '/';
-  appendBlock<8>(&end, dirs.dir2);
+  appendBlock<kDirBlock>(&end, dirs.dir2);
   *end++ = '/';
-  appendBlock<16>(&end, link.threadKey.digits);
+  appendBlock<kKeyBlock>(&end, link.threadKey.digits);
   appendFixed(&end, kRecordTail);
   return static_cast<std::size_t>(end - out);
 }
 
-LineOutcome convertLine(const Piece& piece, char* out, std::size_t* length) {
+LineOutcome convertLine(const Piece& piece, char* out, std::size_t* length, OddReason* reason) {
   // The conversion sees the piece up to its first NUL.
   const std::string_view line(piece.text.data(), piece.beforeNul);
   ThreadLink link;
   KakoDirs dirs;
   // A blank line has no slash, and so too few fields: it is told from
   // other lines that are no address only once they fail.
-  if (!parseThreadLink(line, piece.slashes, &link)) {
+  if (!parseThreadLink(line, piece.slashes, &link, reason)) {
     return isBlank(line) ? LineOutcome::kBlank : LineOutcome::kOddKey;
   }
-  if (!computeKakoDirs(link.threadKey, &dirs)) return LineOutcome::kOddKey;
-  // A key whose digits go on past the cut would name another thread.
-  if (piece.cutBeforeDigit && link.threadKey.runsToEnd) return LineOutcome::kOddKey;
+  // A key whose digits go on past the cut would name another thread; what
+  // its digits before the cut are says nothing of the whole key's, so the
+  // cut is the reason, whatever they are. It is tested only once the key's
+  // range is known, on each of its two ways: tested before it, the run took
+  // 1.4% more instructions, and 0.6% more with the test made once, before.
+  if (!computeKakoDirs(link.threadKey, &dirs, reason)) {
+    if (piece.cutBeforeDigit && link.threadKey.runsToEnd) *reason = OddReason::kCut;
+    return LineOutcome::kOddKey;
+  }
+  if (piece.cutBeforeDigit && link.threadKey.runsToEnd) {
+    *reason = OddReason::kCut;
+    return LineOutcome::kOddKey;
+  }
   *length = formatArchiveLink(link, dirs, out);
   return LineOutcome::kRecord;
 }

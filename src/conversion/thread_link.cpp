@@ -96,15 +96,26 @@ ThreadKey parseThreadKey(std::string_view text) {
   return key;
 }
 
-bool parseThreadLink(std::string_view line, std::uint64_t slashes, ThreadLink* link) {
+bool parseThreadLink(std::string_view line, std::uint64_t slashes, ThreadLink* link,
+                     OddReason* reason) {
   AddressFields fields;
-  if (!findAddressFields(line, slashes, &fields)) return false;  // fewer than six fields
+  if (!findAddressFields(line, slashes, &fields)) {
+    *reason = OddReason::kFields;
+    return false;
+  }
   link->host = std::string_view(line.data() + fields.hostStart, fields.hostEnd - fields.hostStart);
   link->board =
       std::string_view(line.data() + fields.boardStart, fields.boardEnd - fields.boardStart);
-  if (link->host.size() > kMaxHostLength || link->board.size() > kMaxBoardLength) return false;
+  // One test for both lengths: which one failed matters only then.
+  if (link->host.size() > kMaxHostLength || link->board.size() > kMaxBoardLength) {
+    *reason = link->host.size() > kMaxHostLength ? OddReason::kHost : OddReason::kBoard;
+    return false;
+  }
   link->serverName = extractServerName(link->host);
-  if (link->serverName.empty()) return false;
+  if (link->serverName.empty()) {
+    *reason = OddReason::kDots;
+    return false;
+  }
   // The key is read from its field to the end of the line: its digits stop
   // at the slash that would end the field as well. So they reach the end of
   // the line exactly when its field does and they reach the end of that.

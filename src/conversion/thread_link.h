@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kakolink {
+#include "common/limits.h"
+#include "conversion/odd_reason.h"
 
-// Significant digits a key is read to: one more than any key in range has,
-// so that a longer run is known to be out of range whatever its digits.
-inline constexpr std::size_t kMaxKeyDigits = 11;
+namespace kakolink {
 
 // A thread key as written: its significant digits are its canonical text.
 struct ThreadKey {
@@ -30,10 +29,11 @@ struct ThreadLink {
 
 // Fills `link` from fields 2 (host), 5 (board) and 6 (key) of `line`, a
 // piece's text up to its first NUL, whose first 64 bytes' slashes `slashes`
-// marks. Returns false when the line is not a usable thread address: fewer
-// than six fields, a host over kMaxHostLength or a board over
-// kMaxBoardLength bytes, or a host made only of dots.
-bool parseThreadLink(std::string_view line, std::uint64_t slashes, ThreadLink* link);
+// marks. Returns false when the line is not a usable thread address, with
+// the reason in *reason: fewer than six fields, a host over kMaxHostLength
+// bytes, else a board over kMaxBoardLength, else a host made only of dots.
+bool parseThreadLink(std::string_view line, std::uint64_t slashes, ThreadLink* link,
+                     OddReason* reason);
 
 // The steps of parseThreadLink, each with a contract of its own that the
 // tests hold it to. Each text they take lies in a piece, whose slack they

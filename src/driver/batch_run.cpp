@@ -88,8 +88,10 @@ void printMessage(Console console, const ConsoleMessage& message) {
 void convertAll(TextInput* input, BlockWriter* records, Console console) {
   bool failureReported = records->failed;
   Piece piece;
+  // The console says the same for every reason.
+  OddReason reason;
   for (;;) {
-    const RunStep step = convertNext(input, records, &piece);
+    const RunStep step = convertNext(input, records, &piece, &reason);
     if (records->failed && !failureReported) {
       printMessage(console, kMsgOutputWriteFailed);
       failureReported = true;

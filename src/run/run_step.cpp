@@ -6,7 +6,10 @@
 
 namespace kakolink {
 
-RunStep convertNext(TextInput* input, BlockWriter* records, Piece* piece) {
+// The room reserveBytes gives is at most one block.
+static_assert(kRecordRoom <= kFileBlockSize, "a record's room fits in a block");
+
+RunStep convertNext(TextInput* input, BlockWriter* records, Piece* piece, OddReason* reason) {
   switch (readPiece(input, piece)) {
     case PieceRead::kPiece:
       break;
@@ -19,7 +22,7 @@ RunStep convertNext(TextInput* input, BlockWriter* records, Piece* piece) {
   // block may be written out to make room, and that write may fail.
   char* record = reserveBytes(records, kRecordRoom);
   std::size_t recordLength = 0;
-  switch (convertLine(*piece, record, &recordLength)) {
+  switch (convertLine(*piece, record, &recordLength, reason)) {
     case LineOutcome::kRecord:
       commitBytes(records, recordLength);
       return RunStep::kRecord;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/piece.h"
+#include "conversion/odd_reason.h"
 #include "reading/text_input.h"
 #include "writing/block_writer.h"
 
@@ -19,7 +20,8 @@ enum class RunStep {
 };
 
 // Reads the next piece of `input` into `piece` and converts it, writing its
-// record to `records`. The piece stays valid until the next step.
-RunStep convertNext(TextInput* input, BlockWriter* records, Piece* piece);
+// record to `records`. The piece stays valid until the next step. With
+// kOddLine, *reason says why the piece is odd.
+RunStep convertNext(TextInput* input, BlockWriter* records, Piece* piece, OddReason* reason);
 
 }  // namespace kakolink

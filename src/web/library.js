@@ -19,13 +19,26 @@ mergeInto(LibraryManager.library, {
     staging.set(HEAPU8.subarray(data, data + length), stagingUsed);
     stagingUsed += length;
   },
-  kakolinkTakeOddLine: function (line, data, length) {
+  // The reasons' names (web_run.h), read from the engine once, at the
+  // first odd line.
+  $kakolinkReasons: [],
+  kakolinkTakeOddLine__deps: ["$kakolinkReasons"],
+  kakolinkTakeOddLine: function (line, reason, data, length) {
+    if (kakolinkReasons.length === 0) {
+      for (let name; (name = _kakolinkReasonName(kakolinkReasons.length)) !== 0;) {
+        let text = "";
+        while (HEAPU8[name] !== 0) text += String.fromCharCode(HEAPU8[name++]);
+        kakolinkReasons.push(text);
+      }
+    }
     if (oddLines.length < kMaxOddLines) {
-      oddLines.push({ line: line, bytes: HEAPU8.slice(data, data + length) });
+      oddLines.push({ line: line, reason: kakolinkReasons[reason],
+                      bytes: HEAPU8.slice(data, data + length) });
     }
   },
-  kakolinkTakeCounts: function (records, oddLineCount, blankLines, readFailed) {
+  kakolinkTakeCounts: function (records, oddLineCount, oddPieces, blankLines, readFailed) {
     finishRun({ type: "done", counts: { records: records, oddLines: oddLineCount,
-                                        blankLines: blankLines, readFailed: readFailed !== 0 } });
+                                        oddPieces: oddPieces, blankLines: blankLines,
+                                        readFailed: readFailed !== 0 } });
   },
 });

@@ -14,16 +14,25 @@ extern "C" {
 void kakolinkTakeBytes(char* buffer, std::size_t count);
 // Takes `length` bytes of records, in order, each ending in CR LF.
 void kakolinkTakeRecords(const char* data, std::size_t length);
-// Takes an odd line's piece: the number of its line, counted from 1, and
-// its bytes (a line of more than 127 bytes gives several pieces).
-void kakolinkTakeOddLine(std::size_t line, const char* data, std::size_t length);
+// Takes an odd piece, one for each of the program's console warnings: the
+// number of its line, counted from 1, why it is odd (a reason that
+// kakolinkReasonName names), and its bytes. A line of more than 127 bytes
+// gives several pieces, each under the line's number.
+void kakolinkTakeOddLine(std::size_t line, int reason, const char* data, std::size_t length);
 
-// Takes what a run found, once it is over and its records are all taken:
-// the records, the pieces that warned (as the program's console counts
-// them), the blank pieces passed over without a word, and 1 when reading
-// stopped at an error.
-void kakolinkTakeCounts(std::size_t records, std::size_t oddLines, std::size_t blankLines,
-                        int readFailed);
+// Takes what a run found, once it is over and its records are all taken.
+// Lines are those of the file: a line that runs past 127 bytes is one line,
+// however many pieces it is read in, and the last line counts whether or
+// not a line break ends it.
+//   records     the records written (a long line may give more than one)
+//   oddLines    the lines with at least one odd piece
+//   oddPieces   the odd pieces: as many as kakolinkTakeOddLine took, and as
+//               the program's console warns
+//   blankLines  the lines of nothing but white space (before any NUL),
+//               passed over without a word
+//   readFailed  1 when reading stopped at an error
+void kakolinkTakeCounts(std::size_t records, std::size_t oddLines, std::size_t oddPieces,
+                        std::size_t blankLines, int readFailed);
 
 // Starts a run.
 void kakolinkBegin();
@@ -39,4 +48,19 @@ void kakolinkGo(std::size_t available, int fileDone, int readFailed);
 // key, 1 the failed read. Their lengths through kakolinkMessageLength.
 const char* kakolinkMessage(int which);
 std::size_t kakolinkMessageLength(int which);
+
+// The name of the reason an odd piece is odd, from 0 up: a short ASCII word,
+// NUL-terminated, that stays the same from one version to the next (new
+// reasons only ever come after the last); nullptr past the last reason.
+//   fields  fewer than six fields split at "/"
+//   host    a host (field 2) over 31 bytes
+//   board   a board (field 5) over 15 bytes
+//   dots    a host made only of dots
+//   cut     the key runs to the 127-byte cut and its line goes on with a
+//           digit (or a read error): only the key's start is in the piece
+//   key     no key: no digit in field 6 after its blanks and sign, or zero
+//   sign    a "-" before the key
+//   short   a key of fewer than ten digits, and not nine starting with 9
+//   large   a key above 2147483647
+const char* kakolinkReasonName(int reason);
 }

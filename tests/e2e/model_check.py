@@ -49,17 +49,24 @@ def pieces(raw):
 
 
 def convert(piece, cut):
-    """('blank'|'odd', None) or ('record', bytes) for one piece."""
+    """('blank', None), ('odd', the reason's name) or ('record', bytes) for
+    one piece. The reason is the first of these that applies: fewer than
+    six fields, a long host, a long board, a host of dots, a key cut, no key
+    (zero), a negative key, a key too short or too large."""
     seen = piece.split(b"\0", 1)[0]
     if all(c in BLANK for c in seen):
         return "blank", None
     fields = [f for f in seen.split(b"/") if f][:6]
     if len(fields) < 6:
-        return "odd", None
+        return "odd", "fields"
     host, board = fields[1], fields[4]
     labels = [label for label in host.split(b".") if label]
-    if len(host) > 31 or len(board) > 15 or not labels:
-        return "odd", None
+    if len(host) > 31:
+        return "odd", "host"
+    if len(board) > 15:
+        return "odd", "board"
+    if not labels:
+        return "odd", "dots"
     match = KEY.match(fields[5])
     sign, digits = match.groups()
     key = int(digits or b"0") * (-1 if sign == b"-" else 1)
@@ -67,13 +74,19 @@ def convert(piece, cut):
     # of a longer key.
     if cut and seen == piece and digits and seen.endswith(fields[5]) \
             and len([f for f in seen.split(b"/") if f]) == 6 and match.end() == len(fields[5]):
-        return "odd", None
+        return "odd", "cut"
     if key >= 10**9 and key <= 2**31 - 1:
         dir1, dir2 = key // 10**6, key // 10**5
     elif 9 * 10**8 <= key < 10**9:
         dir1, dir2 = key // 10**7, key // 10**6
+    elif key == 0:
+        return "odd", "key"
+    elif key < 0:
+        return "odd", "sign"
+    elif key < 10**9:
+        return "odd", "short"
     else:
-        return "odd", None
+        return "odd", "large"
     return "record", b"".join([
         b"http://", ARCHIVE, b"/search/perl/dattohtml.pl?http://", ARCHIVE,
         b"/log/2ch/", board, b"/", labels[0], b".", DOMAIN, b"/", board,

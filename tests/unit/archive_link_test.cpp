@@ -54,7 +54,9 @@ TEST(ComputeKakoDirs, Table) {
   for (const auto& row : rows) {
     const Padded bytes = padded(row.key);
     KakoDirs dirs{};
-    ASSERT_EQ(computeKakoDirs(parseThreadKey(span(bytes)), &dirs), row.ok) << "key: " << row.key;
+    OddReason reason;
+    ASSERT_EQ(computeKakoDirs(parseThreadKey(span(bytes)), &dirs, &reason), row.ok)
+        << "key: " << row.key;
     if (!row.ok) continue;
     EXPECT_EQ(str(dirs.dir1), row.dir1) << "key: " << row.key;
     EXPECT_EQ(str(dirs.dir2), row.dir2) << "key: " << row.key;
@@ -86,7 +88,9 @@ TEST(ComputeKakoDirs, AgreesWithArithmetic) {
     std::int32_t dir1 = -1;
     std::int32_t dir2 = -1;
     const bool numbers = dirsByArithmetic(key, &dir1, &dir2);
-    ASSERT_EQ(computeKakoDirs(parseThreadKey(span(bytes)), &dirs), numbers) << "key: " << key;
+    OddReason reason;
+    ASSERT_EQ(computeKakoDirs(parseThreadKey(span(bytes)), &dirs, &reason), numbers)
+        << "key: " << key;
     if (!numbers) continue;
     ASSERT_EQ(str(dirs.dir1), std::to_string(dir1)) << "key: " << key;
     ASSERT_EQ(str(dirs.dir2), std::to_string(dir2)) << "key: " << key;
@@ -108,7 +112,8 @@ TEST(ComputeKakoDirs, TenDigitRange) {
   for (const auto& row : rows) {
     const Padded bytes = padded(row.key);
     KakoDirs dirs{};
-    EXPECT_EQ(computeKakoDirs(parseThreadKey(span(bytes)), &dirs), row.inRange) << row.key;
+    OddReason reason;
+    EXPECT_EQ(computeKakoDirs(parseThreadKey(span(bytes)), &dirs, &reason), row.inRange) << row.key;
   }
 }
 
@@ -165,7 +170,8 @@ TEST(ConvertLine, Table) {
   for (const Row& row : rows) {
     char out[kRecordRoom];
     std::size_t length = 0;
-    const LineOutcome outcome = convertLine(readOnePiece(row.piece).piece, out, &length);
+    OddReason reason;
+    const LineOutcome outcome = convertLine(readOnePiece(row.piece).piece, out, &length, &reason);
     ASSERT_EQ(outcome, row.outcome) << "piece: " << row.piece;
     if (outcome == LineOutcome::kRecord) {
       EXPECT_EQ(std::string(out, length), row.record) << "piece: " << row.piece;
@@ -204,7 +210,9 @@ TEST(ConvertLine, CutBeforeDigit) {
   for (const Row& row : rows) {
     char out[kRecordRoom];
     std::size_t length = 0;
-    EXPECT_EQ(convertLine(readOnePiece(row.piece, row.after).piece, out, &length), row.outcome)
+    OddReason reason;
+    EXPECT_EQ(convertLine(readOnePiece(row.piece, row.after).piece, out, &length, &reason),
+              row.outcome)
         << "piece: " << row.piece << " then: " << row.after;
   }
 }

@@ -224,7 +224,8 @@ TEST(ParseThreadLink, Table) {
   for (const Row& row : rows) {
     const Padded bytes = padded(row.line);
     ThreadLink link;
-    ASSERT_EQ(parseThreadLink(span(bytes), slashesOf(row.line), &link), row.ok)
+    OddReason reason;
+    ASSERT_EQ(parseThreadLink(span(bytes), slashesOf(row.line), &link, &reason), row.ok)
         << "line: " << row.line;
     if (!row.ok) continue;
     EXPECT_EQ(str(link.host), row.host) << "line: " << row.line;

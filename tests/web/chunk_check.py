@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The page's worker fed in chunks of every size (worker_check.mjs, in
-Node.js): the model check's inputs, and lines cut at 127 bytes on the
-edges of the chunks that browsers read, each against the native program.
+Node.js): the model check's inputs, lines cut at 127 bytes on the edges
+of the chunks that browsers read, and lines past 127 bytes, each against
+the native program, and the counts and odd lines against the model.
 
 usage: chunk_check.py PAGE NATIVE_PROGRAM [--cases N] [--seed S]
 environment: KAKOLINK_ARCHIVE_HOST, KAKOLINK_BOARD_DOMAIN.
 """
 import argparse
+import json
 import os
 import random
 import shutil
@@ -18,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 import model_check  # noqa: E402
-from page_check import odd_pieces  # noqa: E402
+from page_check import model_run  # noqa: E402
 
 
 def edge_inputs(rng):
@@ -33,6 +35,18 @@ def edge_inputs(rng):
         yield b"".join(model_check.address(rng).encode("latin-1") + b"\r\n" for _ in range(3000))
 
 
+def long_lines():
+    """Lines that run past 127 bytes, each one line for the counts: an
+    address of exactly 127 bytes, then its line break alone; blanks; and
+    a line of two odd pieces."""
+    address = b"https://srv.bbs.example/test/read.cgi/brd/1234567890/"
+    exact = b"h" * (127 - len(address)) + address
+    yield exact + b"\r\n"
+    yield exact + b"\r\n" + exact
+    yield b" " * 127 + b"\r\n" + b" " * 300 + b"\r\n\r\n" + exact + b"   \r\n"
+    yield b"y" * 200 + b"\r\n" + b"y" * 254 + b"\r\n" + exact + b"y" * 127 + b"\r\n"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("page")
@@ -42,7 +56,7 @@ def main():
     options = parser.parse_args()
     rng = random.Random(options.seed)
     inputs = [model_check.generated_input(rng) for _ in range(options.cases)]
-    inputs += list(edge_inputs(rng))
+    inputs += list(edge_inputs(rng)) + list(long_lines())
     work = tempfile.mkdtemp()
     try:
         folders = []
@@ -50,8 +64,11 @@ def main():
             folder = os.path.join(work, "case%d" % number)
             os.mkdir(folder)
             model_check.run([os.path.abspath(options.program)], folder, raw, [])
+            rows, counts = model_run(raw)
             with open(os.path.join(folder, "odd.txt"), "w") as f:
-                f.write("".join("%d\n" % line for line, _ in odd_pieces(raw)))
+                f.write("".join("%d %s\n" % (line, reason) for line, reason, _ in rows))
+            with open(os.path.join(folder, "counts.json"), "w") as f:
+                json.dump(counts, f)
             folders.append(folder)
         return subprocess.run(["node", os.path.join(HERE, "worker_check.mjs"), options.page,
                                str(options.seed)] + folders).returncode

@@ -42,16 +42,41 @@ kScreenshots = [("screenshot-wide.png", 1280, 800), ("screenshot-narrow.png", 39
 options = None  # the command line, for the test cases
 
 
-def odd_pieces(raw):
-    """(line number, bytes) of each odd piece, by the model."""
-    found, line, begun = [], 0, False
+def model_run(raw):
+    """What the page gives for `raw`, by the model: (line number, reason,
+    bytes) of each odd piece, and the counts. The counts count lines,
+    however many pieces a line is read in: a line is odd when a piece of it
+    is, blank when every piece of it is."""
+    rows, line, begun = [], 0, False
+    counts = {"records": 0, "oddLines": 0, "oddPieces": 0, "blankLines": 0}
+    odd = blank = False  # the line's pieces so far
     for piece, cut in model_check.pieces(raw):
         if not begun:
             line += 1
+            odd, blank = False, True
         begun = not piece.endswith(b"\n")
-        if model_check.convert(piece, cut)[0] == "odd":
-            found.append((line, piece))
-    return found
+        kind, reason = model_check.convert(piece, cut)
+        if kind == "record":
+            counts["records"] += 1
+        elif kind == "odd":
+            rows.append((line, reason, piece))
+            counts["oddPieces"] += 1
+            counts["oddLines"] += not odd
+            odd = True
+        blank = blank and kind == "blank"
+        counts["blankLines"] += blank and not begun
+    counts["blankLines"] += blank and begun
+    return rows, counts
+
+
+def odd_rows(raw):
+    """(line number, reason, bytes) of each odd piece, by the model."""
+    return model_run(raw)[0]
+
+
+def odd_pieces(raw):
+    """(line number, bytes) of each odd piece, by the model."""
+    return [(line, piece) for line, _, piece in odd_rows(raw)]
 
 
 def short_patience(html):
@@ -115,6 +140,7 @@ class Page:
                              (b) => b.toString(16).padStart(2, "0")).join("")
                 : toBase64(new Uint8Array(buffer)),
               odd: r.oddLines.map((o) => [o.line, toBase64(o.bytes)]),
+              reasons: r.oddLines.map((o) => o.reason),
             }));""", digest)
         if got["records"] is not None and not digest:
             got["records"] = base64.b64decode(got["records"])
@@ -463,7 +489,7 @@ class PageTest(unittest.TestCase):
                b"y" * 200 + b"\r\n" + (ADDRESS % 987654321).encode())
         got, want = self.convert(raw)
         self.assertEqual(got["records"], want)
-        self.assertEqual(page.text("status"), "Done: 2 addresses, 3 odd lines, 2 blank lines.")
+        self.assertEqual(page.text("status"), "Done: 2 addresses, 2 odd lines, 2 blank lines.")
         rows = page.js("return Array.from(document.querySelectorAll('#odd tbody tr'), "
                        "(r) => Array.from(r.cells, (c) => c.textContent))")
         self.assertEqual(rows, [["3", "変なアドレス", ODD], ["5", "y" * 127, ODD],
@@ -505,8 +531,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(running, "working", "the first file was done before the second came")
         got, want = self.convert(small)
         self.assertEqual(got["records"], want)
-        self.assertEqual(got["counts"], {"records": 2, "oddLines": 1, "blankLines": 0,
-                                         "readFailed": False})
+        self.assertEqual(got["counts"], {"records": 2, "oddLines": 1, "oddPieces": 1,
+                                         "blankLines": 0, "readFailed": False})
         self.assertEqual(page.text("status"), "Done: 2 addresses, 1 odd line, 0 blank lines.")
         # Another run: had the first gone on, its end would count as this one.
         self.browser.click("example")
@@ -683,16 +709,21 @@ class PageTest(unittest.TestCase):
             self.page.wait_done()
             got = self.page.result()
             saved = self.page.saved()
-            want_odd = odd_pieces(raw)
+            rows, want_counts = model_run(raw)
+            want_odd = [(line, piece) for line, _, piece in rows]
             problems = []
             if saved != want:
                 problems.append("saved bytes differ from the model")
             if saved != native:
                 problems.append("saved bytes differ from the program's")
-            if got["counts"]["oddLines"] != len(want_odd):
-                problems.append("%d odd lines, want %d" % (got["counts"]["oddLines"], len(want_odd)))
+            counts = dict(got["counts"])
+            counts.pop("readFailed")
+            if counts != want_counts:
+                problems.append("counts %r, want %r" % (counts, want_counts))
             if got["odd"] != want_odd[:2000]:
                 problems.append("odd lines differ")
+            if got["reasons"] != [reason for _, reason, _ in rows[:2000]]:
+                problems.append("reasons differ")
             if got["error"] or got["counts"]["readFailed"]:
                 problems.append("an error: %r" % got["error"])
             if problems:

@@ -3,9 +3,10 @@
 // a file into chunks, the records and the odd lines must be the same, and
 // the records the program's.
 //   node worker_check.mjs PAGE SEED CASE_DIR...
-// Each CASE_DIR holds uho.txt, the program's yaranaika.txt, and odd.txt:
-// the numbers of the odd pieces' lines, one a line. Prints a line for each
-// case that fails, and exits 1 if any did.
+// Each CASE_DIR holds uho.txt, the program's yaranaika.txt, odd.txt: for
+// each odd piece, the number of its line and the name of its reason, one
+// piece a line, and counts.json: the counts of the run (web_run.h). Prints a line for each case that fails, and exits 1 if
+// any did.
 import fs from "node:fs";
 import path from "node:path";
 import vm from "node:vm";
@@ -80,7 +81,9 @@ for (const form of Object.keys(engines)) {
   for (const folder of cases) {
     const input = fs.readFileSync(path.join(folder, "uho.txt"));
     const want = fs.readFileSync(path.join(folder, "yaranaika.txt"));
-    const wantOdd = fs.readFileSync(path.join(folder, "odd.txt"), "utf8").split("\n").filter(Boolean).map(Number);
+    const wantOdd = fs.readFileSync(path.join(folder, "odd.txt"), "utf8").split("\n").filter(Boolean);
+    const wantCounts = JSON.parse(fs.readFileSync(path.join(folder, "counts.json"), "utf8"));
+    wantCounts.readFailed = false;
     for (const [which, size] of kChunkings.entries()) {
       // A long input is cut in pieces of a few bytes only where it is short.
       if (which < 3 && input.length > 20000) continue;
@@ -105,9 +108,10 @@ for (const form of Object.keys(engines)) {
       if (done.type !== "done" || done.run !== run) problems.push(`ended ${JSON.stringify(done)}`);
       const records = Buffer.from(await done.records.arrayBuffer());
       if (!records.equals(want)) problems.push(`records differ (${records.length} bytes, want ${want.length})`);
-      const odd = done.oddLines.map((o) => o.line);
-      if (done.counts && done.counts.oddLines !== wantOdd.length) {
-        problems.push(`${done.counts.oddLines} odd pieces, want ${wantOdd.length}`);
+      const odd = done.oddLines.map((o) => `${o.line} ${o.reason}`);
+      const counts = JSON.stringify(done.counts);
+      if (counts !== JSON.stringify(wantCounts)) {
+        problems.push(`counts ${counts}, want ${JSON.stringify(wantCounts)}`);
       }
       if (JSON.stringify(odd) !== JSON.stringify(wantOdd.slice(0, 2000))) problems.push("odd lines differ");
       if (problems.length > 0) {
