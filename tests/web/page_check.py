@@ -181,6 +181,29 @@ def start_browser():
                                 os.path.join(work, "downloads"), options.modules)
 
 
+def restart_if_crashed(test):
+    """After a case: where the browser no longer answers (WebKit deletes its
+    session once its web process has crashed, and every later command then
+    fails), the case fails, saying so, and its class is given a new browser,
+    so that the crash fails that case alone."""
+    try:
+        test.browser.js("return true")
+        return
+    except Exception as error:  # whatever the driver raises for a dead session
+        said = " ".join(str(error).split()) or type(error).__name__
+    cls = type(test)
+    try:
+        cls.browser.quit()
+    except Exception:
+        pass  # the session is gone already; the driver's own process stops
+    cls.browser = browsers.start(options.browser, tempfile.mkdtemp(dir=cls.work),
+                                 os.path.join(cls.work, "downloads"), options.modules)
+    if getattr(test, "page", None) is not None:
+        test.page.browser = cls.browser
+    raise AssertionError("the browser's engine crashed or stopped answering (%s); "
+                         "the next case runs in a new browser" % said)
+
+
 class PageTest(unittest.TestCase):
     """The page's cases, in one browser for the whole class."""
 
@@ -196,6 +219,7 @@ class PageTest(unittest.TestCase):
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(dir=self.work)
+        self.addCleanup(restart_if_crashed, self)
         self.page.load()
 
     def tearDown(self):
