@@ -505,7 +505,24 @@ class PageTest(unittest.TestCase):
         page = self.page
         big = self.big_file()
         size = os.path.getsize(big)
+        # The file's end is held back from the page until the test has
+        # clicked: the whole run takes under a second here, less than the
+        # driver's round trips take on a busy machine, so the run could end
+        # before the click. All before the end is read, taken and converted.
         page.js("""
+            const stream = Blob.prototype.stream;
+            Blob.prototype.stream = function () {
+              const reader = stream.call(this).getReader();
+              return new ReadableStream({
+                async pull(controller) {
+                  const chunk = await reader.read();
+                  if (!chunk.done) return controller.enqueue(chunk.value);
+                  await new Promise((resolve) => { window.releaseEnd = resolve; });
+                  controller.close();
+                },
+                cancel: (reason) => reader.cancel(reason),
+              });
+            };
             window.progressSeen = [];
             new MutationObserver(() => window.progressSeen.push(
                 Number(document.getElementById("progress").getAttribute("value")))).observe(
@@ -526,6 +543,9 @@ class PageTest(unittest.TestCase):
         self.browser.click("language")
         answered = working and page.js("return document.documentElement.lang") == "ja" and \
             page.js("return document.body.dataset.state") == "working"
+        page.js("""return new Promise((resolve) => {
+            const release = () => window.releaseEnd ? resolve(window.releaseEnd()) : setTimeout(release, 10);
+            release(); });""")
         page.wait_done()
         got = page.result(digest=True)
         with open(big, "rb") as f:
