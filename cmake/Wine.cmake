@@ -19,6 +19,8 @@ if(NOT KAKOLINK_WINE_FIXED_LAYOUT)
   message(STATUS "setarch -R is not allowed here: Wine runs stop at once "
                  "unless the kernel randomizes no addresses")
 endif()
+# The kernel's own setting; the wrapper's test reads another file.
+set(KAKOLINK_RANDOMIZE_SETTING /proc/sys/kernel/randomize_va_space)
 configure_file(cmake/wine-run.sh.in ${PROJECT_BINARY_DIR}/wine-run.sh @ONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -13,6 +13,7 @@ were built with).
 """
 import argparse
 import base64
+import collections
 import hashlib
 import os
 import random
@@ -40,6 +41,12 @@ SCREENSHOTS = os.path.join(ROOT, "src", "web", "site")
 kScreenshots = [("screenshot-wide.png", 1280, 800), ("screenshot-narrow.png", 390, 844)]
 
 options = None  # the command line, for the test cases
+# Chromium starts at most ten downloads a second from a page and drops the
+# next one without a word: no download, no console message. A user never
+# saves that fast, but the model check does, so the Save clicks of every
+# browser in this process are kept under that rate (when the last ten are).
+kDownloadsPerSecond = 10
+save_clicks = collections.deque(maxlen=kDownloadsPerSecond)
 
 
 def model_run(raw):
@@ -156,7 +163,10 @@ class Page:
             return records
         for name in os.listdir(folder):
             os.remove(os.path.join(folder, name))
+        if len(save_clicks) == save_clicks.maxlen:
+            time.sleep(max(0, save_clicks[0] + 1.05 - time.monotonic()))
         self.browser.click("save")
+        save_clicks.append(time.monotonic())
         path = os.path.join(folder, "yaranaika.txt")
         deadline = time.monotonic() + 60
         # The browser writes into a file of another name (Firefox puts an
@@ -201,6 +211,29 @@ def start_browser():
                                 os.path.join(work, "downloads"), options.modules)
 
 
+def restart_if_crashed(test):
+    """After a case: where the browser no longer answers (WebKit deletes its
+    session once its web process has crashed, and every later command then
+    fails), the case fails, saying so, and its class is given a new browser,
+    so that the crash fails that case alone."""
+    try:
+        test.browser.js("return true")
+        return
+    except Exception as error:  # whatever the driver raises for a dead session
+        said = " ".join(str(error).split()) or type(error).__name__
+    cls = type(test)
+    try:
+        cls.browser.quit()
+    except Exception:
+        pass  # the session is gone already; the driver's own process stops
+    cls.browser = browsers.start(options.browser, tempfile.mkdtemp(dir=cls.work),
+                                 os.path.join(cls.work, "downloads"), options.modules)
+    if getattr(test, "page", None) is not None:
+        test.page.browser = cls.browser
+    raise AssertionError("the browser's engine crashed or stopped answering (%s); "
+                         "the next case runs in a new browser" % said)
+
+
 class PageTest(unittest.TestCase):
     """The page's cases, in one browser for the whole class."""
 
@@ -216,6 +249,7 @@ class PageTest(unittest.TestCase):
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(dir=self.work)
+        self.addCleanup(restart_if_crashed, self)
         self.page.load()
 
     def tearDown(self):
@@ -545,7 +579,24 @@ class PageTest(unittest.TestCase):
         page = self.page
         big = self.big_file()
         size = os.path.getsize(big)
+        # The file's end is held back from the page until the test has
+        # clicked: the whole run takes under a second here, less than the
+        # driver's round trips take on a busy machine, so the run could end
+        # before the click. All before the end is read, taken and converted.
         page.js("""
+            const stream = Blob.prototype.stream;
+            Blob.prototype.stream = function () {
+              const reader = stream.call(this).getReader();
+              return new ReadableStream({
+                async pull(controller) {
+                  const chunk = await reader.read();
+                  if (!chunk.done) return controller.enqueue(chunk.value);
+                  await new Promise((resolve) => { window.releaseEnd = resolve; });
+                  controller.close();
+                },
+                cancel: (reason) => reader.cancel(reason),
+              });
+            };
             window.progressSeen = [];
             new MutationObserver(() => window.progressSeen.push(
                 Number(document.getElementById("progress").getAttribute("value")))).observe(
@@ -566,6 +617,9 @@ class PageTest(unittest.TestCase):
         self.browser.click("language")
         answered = working and page.js("return document.documentElement.lang") == "ja" and \
             page.js("return document.body.dataset.state") == "working"
+        page.js("""return new Promise((resolve) => {
+            const release = () => window.releaseEnd ? resolve(window.releaseEnd()) : setTimeout(release, 10);
+            release(); });""")
         page.wait_done()
         got = page.result(digest=True)
         with open(big, "rb") as f:

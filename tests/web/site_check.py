@@ -169,6 +169,7 @@ class SiteTest(unittest.TestCase):
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(dir=self.work)
+        self.addCleanup(page_check.restart_if_crashed, self)
 
     def serve(self, source=None):
         site = Site(source or options.site, self.work)
