@@ -62,17 +62,37 @@ def native_run(folder, raw):
     return model_check.run([options.program], folder, raw, [])[1]
 
 
+# Notes every request and everything else that the page's content security
+# policy refused, in window.kakolinkRefused: from the start of each document
+# where the engine can run a script there first (browsers.preload), else
+# from when the page has loaded.
+kWatchPolicy = """
+if (!window.kakolinkRefused) {
+  window.kakolinkRefused = [];
+  document.addEventListener("securitypolicyviolation", (event) => {
+    window.kakolinkRefused.push(event.effectiveDirective + " " + event.blockedURI);
+  });
+}"""
+
+
 class Page:
     """The page in one browser, and what its runs give."""
 
     def __init__(self, browser, url):
         self.browser = browser
         self.url = url
+        browser.preload(kWatchPolicy)
         self.load()
 
     def load(self, url=None):
         self.browser.get(url or self.url)
+        self.browser.js(kWatchPolicy)
         self.runs = 0
+
+    def refused(self):
+        """What the policy refused in this document, and forgets it."""
+        return self.js("const seen = window.kakolinkRefused || []; window.kakolinkRefused = []; "
+                       "return seen;")
 
     def js(self, script, *args):
         return self.browser.js(script, *args)
@@ -190,6 +210,9 @@ class PageTest(unittest.TestCase):
 
     def tearDown(self):
         shutil.rmtree(self.folder, ignore_errors=True)
+        # The page fetches nothing and runs only its own script: its
+        # policy refused nothing.
+        self.assertEqual(self.page.refused(), [], "refused by the content security policy")
 
     def convert(self, raw):
         """`raw` through the file input: the result, and the native records."""
@@ -575,6 +598,38 @@ class PageTest(unittest.TestCase):
                          "read the result back); what was converted is kept below.")
         self.assertTrue(page.shown("retry"))
         self.assertFalse(page.shown("save"), "a result that cannot be read offered for saving")
+
+    def test_policy(self):
+        # What the page's content security policy keeps out, put in the
+        # page: a script not its own, a <base>, an image from elsewhere
+        # and a form that sends; none takes effect, and each is told.
+        page = self.page
+        self.load_variant("injected", lambda html: html.replace(
+            "<title>", '<base href="http://127.0.0.1:9/"><script>window.kakolinkInjected = true;'
+            "</script><title>", 1))
+        self.assertEqual(page.js("return [window.kakolinkInjected === undefined, "
+                                 "document.baseURI === location.href]"), [True, True])
+        page.refused()
+        page.js("""
+            new Image().src = "http://127.0.0.1:9/image.png";
+            const form = document.createElement("form");
+            Object.assign(form, { action: "http://127.0.0.1:9/", method: "post" });
+            document.body.append(form);
+            // Firefox throws as well as refusing.
+            try { form.submit(); } catch (error) {}""")
+        refused = page.js("""return new Promise((resolve) => {
+            const check = () => window.kakolinkRefused.length >= 2
+              ? resolve(window.kakolinkRefused) : setTimeout(check, 10);
+            check(); setTimeout(() => resolve(window.kakolinkRefused), 10000); });""")
+        self.assertEqual(sorted(entry.split(" ")[0] for entry in refused),
+                         ["form-action", "img-src"], repr(refused))
+        page.refused()
+        # What the console said of them is no error of another case.
+        self.browser.errors()
+        # Its own script still runs.
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.text("status"), "Done: 3 addresses, 1 odd line, 0 blank lines.")
 
     def test_without_javascript(self):
         if options.browser != "chromium":
