@@ -57,6 +57,13 @@ def short_patience(html):
     return html.replace(mark, "const kWorkerPatience = 500;")
 
 
+def script_hash(html):
+    """How the page's policy names its script: 'sha256-' and the base64 of
+    the SHA-256 of its text."""
+    text = re.search(r'<script type="module">(.*?)</script>', html, re.S).group(1)
+    return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
+
+
 def native_run(folder, raw):
     """The program's records for `raw`, run as the model check runs it."""
     return model_check.run([options.program], folder, raw, [])[1]
@@ -222,9 +229,12 @@ class PageTest(unittest.TestCase):
 
     def load_variant(self, name, edit):
         """The built page with `edit` (a function of its text) made to it,
-        loaded from a file of its own: the page's faults put in on purpose."""
+        loaded from a file of its own: the page's faults put in on purpose.
+        Its policy names its script, as edited, by its hash again."""
         with open(options.page, encoding="utf-8") as f:
-            html = edit(f.read())
+            built = f.read()
+        html = edit(built)
+        html = html.replace(script_hash(built), script_hash(html))
         path = os.path.join(self.folder, name + ".html")
         with open(path, "w", encoding="utf-8") as f:
             f.write(html)
