@@ -10,7 +10,7 @@
 // larger ones as yaranaika.txt, where the browser can share a file.
 const kShareTextBytes = 64 * 1024;
 // Where the service worker keeps a shared file for the page (sw.js): a
-// cache named for the form of what it holds, emptied once it is taken.
+// cache named for the form of what it holds, removed once it is taken.
 const kSharedCache = "kakolink-shared-1";
 const kSharedFile = "shared-file";
 
