@@ -26,10 +26,10 @@ need() {
   log=$(mktemp)
   {
     if [ -z "${_need_updated:-}" ]; then
-      apt-get update -qq && _need_updated=1
+      _needUpdate && _need_updated=1
     fi &&
       DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}"
+        -o DPkg::Lock::Timeout="$kAptLockSeconds" "${missing[@]}"
   } >"$log" 2>&1 </dev/null || status=$?
   if [ "$status" != 0 ]; then
     cat "$log" >&2
@@ -37,6 +37,24 @@ need() {
   fi
   rm -f "$log"
   return "$status"
+}
+
+# How long apt-get waits for another apt-get or dpkg to let go of its lock:
+# installing waits through apt's own option; updating, whose lock of the
+# package lists that option does not cover, tries again.
+kAptLockSeconds=600
+_needUpdate() {
+  local waited=0 said
+  while true; do
+    said=$(apt-get update -qq -o DPkg::Lock::Timeout="$kAptLockSeconds" 2>&1) && break
+    if ! grep -q 'Could not get lock' <<<"$said" || [ "$waited" -ge "$kAptLockSeconds" ]; then
+      echo "$said"
+      return 1
+    fi
+    sleep 5
+    waited=$((waited + 5))
+  done
+  echo "$said"
 }
 
 # What every build and test of the Linux program needs.

@@ -12,14 +12,18 @@ cmake_minimum_required(VERSION 3.25)
 file(READ ${SOURCE}/page.css STYLE)
 file(READ ${SOURCE}/page.js SCRIPT)
 file(READ ${SOURCE}/worker.js WORKER)
-# The single file loads nothing: scripts and styles are in it, the worker
-# and any image come from the page itself (blob:, data:).
-set(POLICY "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval' blob:; worker-src blob:; style-src 'unsafe-inline'; img-src data:")
+# The single file loads nothing: its script and styles are in it, named in
+# its policy by their SHA-256 (SCRIPTS and STYLES, put in below), and the
+# worker and any image come from the page itself (blob:, data:). No <base>
+# and no form goes anywhere: a share comes to the site from the browser,
+# not from a form of the page.
+set(policyTail "base-uri 'none'; form-action 'none'")
+set(POLICY "default-src 'none'; script-src @SCRIPTS@ 'wasm-unsafe-eval' blob:; worker-src blob:; style-src @STYLES@; img-src data:; ${policyTail}")
 # The single file's icon, drawn in it (the site's link, white on blue); the
 # site's head names its own icon files instead.
 set(SITE_HEAD "\n<link rel=\"icon\" href=\"data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'><rect width='100' height='100' rx='22' fill='%230b5cad'/><g fill='none' stroke='%23fff' stroke-width='5.5'><rect x='14.8' y='50.8' width='45.5' height='23.4' rx='11.7' transform='rotate(-45 37.5 62.5)'/><rect x='39.8' y='25.8' width='45.5' height='23.4' rx='11.7' transform='rotate(-45 62.5 37.5)'/></g></svg>\">")
 if(SITE)
-  set(POLICY "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval' blob:; worker-src 'self' blob:; style-src 'unsafe-inline'; img-src 'self' data:; manifest-src 'self'")
+  set(POLICY "default-src 'none'; script-src @SCRIPTS@ 'wasm-unsafe-eval' blob:; worker-src 'self' blob:; style-src @STYLES@; img-src 'self' data:; manifest-src 'self'; ${policyTail}")
   file(READ ${SOURCE}/site/site.css siteStyle)
   file(READ ${SOURCE}/site/site.js siteScript)
   file(READ ${SOURCE}/site/head.html SITE_HEAD)
@@ -72,4 +76,73 @@ else()
   set(RELEASES_JA "プロジェクトのリリースページ")
   set(ISSUES_JA "プロジェクトの issue トラッカー（リリースページと同じ場所）")
 endif()
+
+# "'sha256-<base64>'" of `text`, as a content security policy names an
+# inline script or style: the hash of its text as the browser reads it
+# (UTF-8, with a CR LF or a lone CR read as LF).
+function(policyHash text out)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\r" "\n" text "${text}")
+  string(SHA256 hex "${text}")
+  set(digits "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  set(base64 "")
+  # Three bytes (six hex digits) give four digits of base64; the last two
+  # bytes of the 32 give three and a "=".
+  foreach(at RANGE 0 63 6)
+    string(SUBSTRING "${hex}000000" ${at} 6 group)
+    math(EXPR value "0x${group}")
+    foreach(shift 18 12 6 0)
+      math(EXPR digit "(${value} >> ${shift}) & 63")
+      string(SUBSTRING "${digits}" ${digit} 1 char)
+      string(APPEND base64 "${char}")
+    endforeach()
+  endforeach()
+  string(SUBSTRING "${base64}" 0 43 base64)
+  set(${out} "'sha256-${base64}='" PARENT_SCOPE)
+endfunction()
+
+# The hashes of every inline element `tag` (script or style) of `html`
+# that the browser runs or applies, in `out`: a script of a data type
+# (text/plain) is never run and needs none.
+function(policyHashes html tag out)
+  set(hashes "")
+  while(TRUE)
+    string(FIND "${html}" "<${tag}" start)
+    if(start EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${html}" ${start} -1 html)
+    string(FIND "${html}" ">" tagEnd)
+    string(SUBSTRING "${html}" 0 ${tagEnd} attributes)
+    math(EXPR textStart "${tagEnd} + 1")
+    string(SUBSTRING "${html}" ${textStart} -1 html)
+    string(FIND "${html}" "</${tag}" textEnd)
+    string(SUBSTRING "${html}" 0 ${textEnd} text)
+    string(SUBSTRING "${html}" ${textEnd} -1 html)
+    if(attributes MATCHES "type=\"text/plain\"")
+      continue()
+    endif()
+    if(attributes MATCHES " src=" OR
+       (attributes MATCHES " type=" AND NOT attributes MATCHES " type=\"module\""))
+      message(FATAL_ERROR "the page's <${tag}${attributes}> is not one its policy allows")
+    endif()
+    policyHash("${text}" hash)
+    if(NOT hashes MATCHES "${hash}")
+      string(APPEND hashes " ${hash}")
+    endif()
+  endwhile()
+  if(hashes STREQUAL "")
+    message(FATAL_ERROR "the page holds no inline ${tag}")
+  endif()
+  string(STRIP "${hashes}" hashes)
+  set(${out} "${hashes}" PARENT_SCOPE)
+endfunction()
+
+# The policy names the scripts and styles by their hashes, taken from the
+# page as it is written, whatever its parts are made of.
+file(READ ${SOURCE}/page.html template)
+string(CONFIGURE "${template}" page @ONLY)
+policyHashes("${page}" script SCRIPTS)
+policyHashes("${page}" style STYLES)
+string(CONFIGURE "${POLICY}" POLICY @ONLY)
 configure_file(${SOURCE}/page.html ${OUTPUT} @ONLY)

@@ -15,6 +15,8 @@ Every browser gives:
   screenshot(path)
   errors()              console errors so far, where the engine tells them
                         (None where it cannot)
+  preload(script)       runs `script` in every document before its own
+                        scripts, where the engine can (False where not)
   download_dir          where the Save link's files arrive, or None
   quit()
 """
@@ -76,6 +78,9 @@ class WebDriverBrowser:
     def screenshot(self, path):
         self.driver.save_screenshot(path)
 
+    def preload(self, script):
+        return False
+
     def quit(self):
         self.driver.quit()
 
@@ -112,6 +117,10 @@ class Chromium(WebDriverBrowser):
     def errors(self):
         return [entry["message"] for entry in self.driver.get_log("browser")
                 if entry["level"] == "SEVERE"]
+
+    def preload(self, script):
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+        return True
 
 
 class WebKit(WebDriverBrowser):
@@ -182,6 +191,10 @@ class Firefox:
 
     def errors(self):
         return self.ask("errors")
+
+    def preload(self, script):
+        self.ask("preload", script=script)
+        return True
 
     def quit(self):
         try:

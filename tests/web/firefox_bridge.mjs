@@ -77,6 +77,10 @@ const ops = {
     await page.screenshot({ path: file });
     return null;
   },
+  preload: async ({ script }) => {
+    await page.evaluateOnNewDocument(script);
+    return null;
+  },
   errors: async () => {
     const seen = errors;
     errors = [];

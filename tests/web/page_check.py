@@ -93,9 +93,29 @@ def short_patience(html):
     return html.replace(mark, "const kWorkerPatience = 500;")
 
 
+def script_hash(html):
+    """How the page's policy names its script: 'sha256-' and the base64 of
+    the SHA-256 of its text."""
+    text = re.search(r'<script type="module">(.*?)</script>', html, re.S).group(1)
+    return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
+
+
 def native_run(folder, raw):
     """The program's records for `raw`, run as the model check runs it."""
     return model_check.run([options.program], folder, raw, [])[1]
+
+
+# Notes every request and everything else that the page's content security
+# policy refused, in window.kakolinkRefused: from the start of each document
+# where the engine can run a script there first (browsers.preload), else
+# from when the page has loaded.
+kWatchPolicy = """
+if (!window.kakolinkRefused) {
+  window.kakolinkRefused = [];
+  document.addEventListener("securitypolicyviolation", (event) => {
+    window.kakolinkRefused.push(event.effectiveDirective + " " + event.blockedURI);
+  });
+}"""
 
 
 class Page:
@@ -104,11 +124,18 @@ class Page:
     def __init__(self, browser, url):
         self.browser = browser
         self.url = url
+        browser.preload(kWatchPolicy)
         self.load()
 
     def load(self, url=None):
         self.browser.get(url or self.url)
+        self.browser.js(kWatchPolicy)
         self.runs = 0
+
+    def refused(self):
+        """What the policy refused in this document, and forgets it."""
+        return self.js("const seen = window.kakolinkRefused || []; window.kakolinkRefused = []; "
+                       "return seen;")
 
     def js(self, script, *args):
         return self.browser.js(script, *args)
@@ -254,6 +281,9 @@ class PageTest(unittest.TestCase):
 
     def tearDown(self):
         shutil.rmtree(self.folder, ignore_errors=True)
+        # The page fetches nothing and runs only its own script: its
+        # policy refused nothing.
+        self.assertEqual(self.page.refused(), [], "refused by the content security policy")
 
     def convert(self, raw):
         """`raw` through the file input: the result, and the native records."""
@@ -263,9 +293,12 @@ class PageTest(unittest.TestCase):
 
     def load_variant(self, name, edit):
         """The built page with `edit` (a function of its text) made to it,
-        loaded from a file of its own: the page's faults put in on purpose."""
+        loaded from a file of its own: the page's faults put in on purpose.
+        Its policy names its script, as edited, by its hash again."""
         with open(options.page, encoding="utf-8") as f:
-            html = edit(f.read())
+            built = f.read()
+        html = edit(built)
+        html = html.replace(script_hash(built), script_hash(html))
         path = os.path.join(self.folder, name + ".html")
         with open(path, "w", encoding="utf-8") as f:
             f.write(html)
@@ -735,6 +768,38 @@ class PageTest(unittest.TestCase):
                          "read the result back); what was converted is kept below.")
         self.assertTrue(page.shown("retry"))
         self.assertFalse(page.shown("save"), "a result that cannot be read offered for saving")
+
+    def test_policy(self):
+        # What the page's content security policy keeps out, put in the
+        # page: a script not its own, a <base>, an image from elsewhere
+        # and a form that sends; none takes effect, and each is told.
+        page = self.page
+        self.load_variant("injected", lambda html: html.replace(
+            "<title>", '<base href="http://127.0.0.1:9/"><script>window.kakolinkInjected = true;'
+            "</script><title>", 1))
+        self.assertEqual(page.js("return [window.kakolinkInjected === undefined, "
+                                 "document.baseURI === location.href]"), [True, True])
+        page.refused()
+        page.js("""
+            new Image().src = "http://127.0.0.1:9/image.png";
+            const form = document.createElement("form");
+            Object.assign(form, { action: "http://127.0.0.1:9/", method: "post" });
+            document.body.append(form);
+            // Firefox throws as well as refusing.
+            try { form.submit(); } catch (error) {}""")
+        refused = page.js("""return new Promise((resolve) => {
+            const check = () => window.kakolinkRefused.length >= 2
+              ? resolve(window.kakolinkRefused) : setTimeout(check, 10);
+            check(); setTimeout(() => resolve(window.kakolinkRefused), 10000); });""")
+        self.assertEqual(sorted(entry.split(" ")[0] for entry in refused),
+                         ["form-action", "img-src"], repr(refused))
+        page.refused()
+        # What the console said of them is no error of another case.
+        self.browser.errors()
+        # Its own script still runs.
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.text("status"), "Done: 3 addresses, 1 odd line, 0 blank lines.")
 
     def test_without_javascript(self):
         if options.browser != "chromium":

@@ -10,10 +10,15 @@ program:
     they carry; the result is shared onward;
   - a new version published over the old one is offered, and takes over
     once the user accepts;
+  - what another page of the origin plants in the site's cache is never
+    served, online or offline; the shared file's cache is gone once the
+    page has taken the file;
   - Chromium finds the site installable;
   - the single file, served the same way, has none of it.
 Each test serves a copy of the site on a port of its own: an origin of its
-own, which no service worker or cache of another test reaches.
+own, which no service worker or cache of another test reaches. The site's
+own tests put it at /kakolink/, beside a page of the same origin at
+/other/, outside the site's scope, as a host of many sites does.
 
 usage: site_check.py --browser ENGINE SITE PAGE NATIVE_PROGRAM [--cases N] [--seed S]
        [--modules DIR] [--only CASE,...]
@@ -30,6 +35,7 @@ import os
 import random
 import re
 import shutil
+import socket
 import sys
 import tempfile
 import threading
@@ -60,6 +66,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
+    def setup(self):
+        super().setup()
+        self.server.connections.add(self.connection)
+
+    def finish(self):
+        super().finish()
+        self.server.connections.discard(self.connection)
+
     def log_request(self, code="-", size="-"):
         self.server.seen.append((self.command, self.path, int(code)))
 
@@ -78,6 +92,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 class Server(http.server.ThreadingHTTPServer):
+    def __init__(self, *args):
+        self.connections = set()
+        super().__init__(*args)
     def handle_error(self, request, client_address):
         # A browser may drop a request it no longer needs (a page left
         # while it loads): not the server's fault, nor the site's.
@@ -86,24 +103,39 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 class Site:
-    """A copy of a folder, served from 127.0.0.1 on a port of its own."""
+    """A copy of a folder, served from 127.0.0.1 on a port of its own, at
+    `under` (a path ending in /, or the top); with `under`, an empty page of
+    the same origin at other/."""
 
-    def __init__(self, source, work):
-        self.folder = tempfile.mkdtemp(dir=work)
+    def __init__(self, source, work, under=""):
+        root = tempfile.mkdtemp(dir=work)
+        self.folder = os.path.join(root, under)
         shutil.copytree(source, self.folder, dirs_exist_ok=True)
-        self.server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=self.folder))
+        if under:
+            os.mkdir(os.path.join(root, "other"))
+            with open(os.path.join(root, "other", "index.html"), "w") as f:
+                f.write("<!DOCTYPE html>\n<title>another page</title>\n")
+        self.server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=root))
         self.server.seen = []
-        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.origin = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.url = self.origin + under
+        self.other = self.origin + "other/"
         self.thread = threading.Thread(target=self.server.serve_forever)
         self.thread.start()
 
     def stop(self):
-        """No server any more: the port refuses every connection."""
+        """No server any more: the port refuses every connection, and a
+        connection the browser opened before, to use later, is cut."""
         if self.thread is not None:
             self.server.shutdown()
             self.server.server_close()
             self.thread.join()
             self.thread = None
+            for connection in list(self.server.connections):
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
 
     def files(self):
         return sorted(os.listdir(self.folder))
@@ -172,7 +204,7 @@ class SiteTest(unittest.TestCase):
         self.addCleanup(page_check.restart_if_crashed, self)
 
     def serve(self, source=None):
-        site = Site(source or options.site, self.work)
+        site = Site(source or options.site, self.work, "kakolink/")
         self.sites.append(site)
         return site
 
@@ -366,6 +398,9 @@ class SiteTest(unittest.TestCase):
         manifest = json.loads(site.read("manifest.webmanifest"))
         target = manifest["share_target"]
         params = target["params"]
+        # From a page that is not the site's: the site's own policy lets no
+        # form of its page send, and a share comes from elsewhere.
+        self.browser.get(site.other)
         self.js("""
             const [action, method, enctype, fields, fileName] = arguments;
             const form = document.createElement("form");
@@ -430,11 +465,17 @@ class SiteTest(unittest.TestCase):
     def test_share_target(self):
         # A share of text and an address, and a share of a file, as the
         # manifest asks for them: each converts, the file byte for byte as
-        # a chosen file; the address is the page's own again after it.
+        # a chosen file; the address is the page's own again after it, and
+        # the file's cache is gone. A cache of no version, as an older
+        # version kept the file in, is removed when the site starts.
         site = self.serve()
+        self.browser.get(site.other)
+        self.js("return caches.open('kakolink-shared').then((cache) => cache.put("
+                "arguments[0], new Response('old')))", site.url + "shared-file")
         page = self.open(site.url)
         self.need_service_worker()
         self.controlled()
+        self.assertEqual(self.shared_caches(), [])
         text = "見て\r\n" + ADDRESS % 1234567890
         self.share(site, {"text": text, "url": ADDRESS % 987654321})
         page.wait_done()
@@ -447,12 +488,15 @@ class SiteTest(unittest.TestCase):
         page.wait_done()
         self.assertEqual(page.result()["records"], native_run(self.folder, kSharedBytes))
         self.assertEqual(page.js("return location.href"), site.url)
-        self.assertEqual(page.js("return caches.open('kakolink-shared').then((c) => c.keys())"
-                                 ".then((k) => k.length)"), 0, "the shared file is kept")
+        self.assertEqual(self.shared_caches(), [], "the shared file is kept")
         # Opened again: the file was taken once.
         page.load(site.url + "?shared=file")
         time.sleep(0.5)
         self.assertEqual(page.js("return document.body.dataset.state"), "idle")
+
+    def shared_caches(self):
+        return self.js("return caches.keys().then((names) => "
+                       "names.filter((name) => name.startsWith('kakolink-shared')))")
 
     def test_update(self):
         # A new version published over the old one: the page that ran
@@ -468,6 +512,8 @@ class SiteTest(unittest.TestCase):
         new_index = index.replace('<span class="version">%s</span>' % old,
                                   '<span class="version">%s-next</span>' % old)
         new_worker = re.sub(r'const kVersion = "([^"]*)";', r'const kVersion = "\1-next";', worker)
+        new_worker = re.sub(r'"index.html": "[0-9a-f]{64}"', '"index.html": "%s"' %
+                            hashlib.sha256(new_index.encode()).hexdigest(), new_worker)
         self.assertNotEqual(new_index, index)
         self.assertNotEqual(new_worker, worker)
         site.write("index.html", new_index.encode())
@@ -489,6 +535,89 @@ class SiteTest(unittest.TestCase):
         self.browser.click("example")
         page.wait_done()
         self.assertEqual(page.result()["records"], native_run(self.folder, example))
+
+    def test_planted(self):
+        # Another page of the origin lists the caches and writes its own
+        # bytes under every file of the site, the page at its address too.
+        # Online, the site's page opens as it is and each file is the
+        # site's, kept again; offline, the page says that it cannot open,
+        # and no planted file is served.
+        site = self.serve()
+        page = self.open(site.url)
+        self.need_service_worker()
+        self.assertEqual(self.controlled(), site.url + kWorker)
+        names = [name for name in site.files() if name != kWorker]
+        want = {site.url + name: hashlib.sha256(site.read(name)).hexdigest() for name in names}
+        version = self.version()
+        planted = ('<!DOCTYPE html><meta charset="utf-8"><title>planted</title>'
+                   '<p id="planted">planted</p><script>window.kakolinkPlanted = true;</script>')
+
+        def plant():
+            self.browser.get(site.other)
+            caches = self.js("""
+                const [site, names, planted] = arguments;
+                return caches.keys().then((kept) => Promise.all(kept.map(async (name) => {
+                  const cache = await caches.open(name);
+                  for (const url of [site, ...names.map((name) => site + name)]) {
+                    await cache.put(url, new Response(url.endsWith("/") || url.endsWith(".html")
+                      ? planted : "planted", { headers: { "Content-Type": "text/html" } }));
+                  }
+                })).then(() => kept));""", site.url, names, planted)
+            self.assertTrue(any(name.startswith("kakolink-site-") for name in caches), caches)
+
+        # What each of the site's files is, as the service worker gives it
+        # to a page of its scope (the site's own page may fetch nothing):
+        # the status, and the SHA-256 of the bytes.
+        site.write("probe.html", b"<!DOCTYPE html>\n<title>probe</title>\n")
+
+        def files():
+            self.browser.get(site.url + "probe.html")
+            return self.js("""
+                const hex = (buffer) => Array.from(new Uint8Array(buffer),
+                                                   (b) => b.toString(16).padStart(2, "0")).join("");
+                return Promise.all(arguments[0].map(async (url) => {
+                  const response = await fetch(url);
+                  return [url, response.status,
+                          hex(await crypto.subtle.digest("SHA-256", await response.arrayBuffer()))];
+                }));""", list(want))
+
+        plant()
+        for url in [site.url, site.url + "?text=" + urllib.parse.quote(ADDRESS % 1234567890)]:
+            with self.subTest(online=url):
+                page.load(url)
+                self.assertEqual(self.version(), version)
+                self.assertEqual(page.js("return [window.kakolinkPlanted === undefined, "
+                                         "!document.getElementById('planted')]"), [True, True])
+                plant()
+        page.load()
+        self.assertEqual(files(), [[url, 200, sum] for url, sum in want.items()])
+        # Kept again as the site's (what was planted beside them, such as
+        # the page's address, stays unserved).
+        kept = [{url: files.get(url) for url in want} for name, files in self.kept().items()
+                if name.startswith("kakolink-site-")]
+        self.assertEqual(kept, [want], "not kept again as the site's")
+        plant()
+        site.stop()
+        for url in [site.url, site.url + "index.html", site.url + "?shared=file"]:
+            with self.subTest(offline=url):
+                self.browser.get(url)
+                self.assertEqual(self.js("return [window.kakolinkPlanted === undefined, "
+                                         "document.body.textContent.trim()]"),
+                                 [True, self.cannot("index.html")])
+        got = self.js("""
+                return Promise.all(arguments[0].map(async (url) => (await fetch(url)).status));""",
+                      list(want))
+        self.assertEqual(got, [503] * len(want))
+
+    def cannot(self, name):
+        """What the service worker answers for `name`, changed and offline."""
+        worker = open(os.path.join(options.site, kWorker), encoding="utf-8").read()
+        self.assertIn("function cannotServe", worker)
+        return ("kakolink: オフライン用に保存した %s が書き換えられていて、この版のものを"
+                "ネットワークからも取り直せません。オンラインでもう一度開いてください。\n"
+                "kakolink: the copy of %s kept for use offline is not this site's any more, "
+                "and the network does not give this version's again now. Open the site again "
+                "online." % (name, name))
 
     def test_share_onward(self):
         # The result goes on through the browser's share: the addresses as

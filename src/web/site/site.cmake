@@ -1,6 +1,7 @@
 # Puts the site folder together around its index.html (page.cmake with
 # SITE): the manifest and the icons beside it, and the service worker,
-# which is told the version and the names of the files it keeps.
+# which is told the version and the files it keeps, each by its name and
+# its SHA-256: it serves a kept file only as these bytes.
 #   cmake -DSOURCE=... -DVERSION=... -DFILES=name,name,... -DOUTPUT=... -P site.cmake
 # SOURCE is src/web/site; OUTPUT the folder, which holds index.html.
 # FILES: the files copied from SOURCE, beside index.html.
@@ -22,7 +23,7 @@ foreach(name IN LISTS kept)
   if(NOT SITE_FILES STREQUAL "")
     string(APPEND SITE_FILES ", ")
   endif()
-  string(APPEND SITE_FILES "\"${name}\"")
+  string(APPEND SITE_FILES "\"${name}\": \"${sum}\"")
 endforeach()
 string(SHA256 digest "${sums}")
 string(SUBSTRING ${digest} 0 12 digest)

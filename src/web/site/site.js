@@ -9,8 +9,9 @@
 // Records up to this size are shared as text, the addresses themselves;
 // larger ones as yaranaika.txt, where the browser can share a file.
 const kShareTextBytes = 64 * 1024;
-// Where the service worker keeps a shared file for the page (sw.js).
-const kSharedCache = "kakolink-shared";
+// Where the service worker keeps a shared file for the page (sw.js): a
+// cache named for the form of what it holds, removed once it is taken.
+const kSharedCache = "kakolink-shared-1";
 const kSharedFile = "shared-file";
 
 Object.assign(kTexts.ja, {
@@ -91,14 +92,13 @@ async function takeAddress() {
     // The file is taken once: a reload opens the page as it is.
     history.replaceState(null, "", location.pathname);
     if (!self.caches) return;
-    const cache = await caches.open(kSharedCache);
-    const key = new URL(kSharedFile, location.href).href;
-    const kept = await cache.match(key);
+    const kept = await caches.match(new URL(kSharedFile, location.href).href,
+                                    { cacheName: kSharedCache });
+    const bytes = kept ? await kept.blob() : null;
+    await caches.delete(kSharedCache);
     if (!kept) return;
     const name = decodeURIComponent(kept.headers.get("X-File-Name") || "uho.txt");
-    const file = new File([await kept.blob()], name, { type: "text/plain" });
-    await cache.delete(key);
-    convert(file);
+    convert(new File([bytes], name, { type: "text/plain" }));
     return;
   }
   const text = query.get("text") || "";

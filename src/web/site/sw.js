@@ -9,30 +9,90 @@
 // to the page as ?text=...&url=..., the address a link or a bookmark can
 // give as well; a file is kept in the cache kSharedCache, as kSharedFile,
 // and the page, opened as ?shared=file, takes it from there (site.js).
+//
+// Every page of the origin can write into these caches. So the cache holds
+// only bytes, and a file is served from it only when its SHA-256 is the one
+// the build wrote here, with a type this worker gives it; a file that is
+// missing or changed is fetched again (and kept again when it is this
+// version's), and where the network cannot give it, the answer says so.
 "use strict";
 
-// The build puts in the version and a digest of the files, and their names.
+// The build puts in the version and a digest of the files, and each file's
+// SHA-256 (hex) by its name.
 const kVersion = "@SITE_VERSION@";
-const kFiles = [@SITE_FILES@];
+const kFiles = {@SITE_FILES@};
 const kCachePrefix = "kakolink-site-";
 const kCache = kCachePrefix + kVersion;
-const kSharedCache = "kakolink-shared";
+// The shared file's cache: its name carries the form of what it holds (the
+// same in site.js); an older form's, or one of no version, is removed.
+const kSharedPrefix = "kakolink-shared";
+const kSharedCache = kSharedPrefix + "-1";
 const kSharedFile = "shared-file";
+const kTypes = {
+  html: "text/html; charset=utf-8",
+  webmanifest: "application/manifest+json",
+  png: "image/png",
+};
 
 function scoped(name) {
   return new URL(name, self.registration.scope).href;
 }
 
+async function sha256(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+  return Array.from(digest, (byte) => byte.toString(16).padStart(2, "0")).join("");
+}
+
+// Whether `bytes` are the file `name` of this version.
+async function isOwn(name, bytes) {
+  return (await sha256(bytes)) === kFiles[name];
+}
+
+// The name of the site's file at `href` (no query), or null.
+function ownName(href) {
+  return Object.keys(kFiles).find((name) => scoped(name) === href) || null;
+}
+
+function served(name, bytes) {
+  const type = kTypes[name.slice(name.lastIndexOf(".") + 1)] || "application/octet-stream";
+  return new Response(bytes, { headers: { "Content-Type": type } });
+}
+
+// The answer where the file is neither kept as it was nor to be had.
+function cannotServe(name) {
+  return new Response(
+    "kakolink: オフライン用に保存した " + name + " が書き換えられていて、この版のものを" +
+    "ネットワークからも取り直せません。オンラインでもう一度開いてください。\n" +
+    "kakolink: the copy of " + name + " kept for use offline is not this site's any more, " +
+    "and the network does not give this version's again now. Open the site again online.\n",
+    { status: 503, headers: { "Content-Type": "text/plain; charset=utf-8" } });
+}
+
+// A file of this version from the network, in the HTTP cache's mode
+// `cacheMode`: its bytes, or null where they are not this version's.
+async function fetchOwn(name, cacheMode) {
+  const response = await fetch(new Request(scoped(name), { cache: cacheMode }));
+  const bytes = await response.arrayBuffer();
+  return response.ok && (await isOwn(name, bytes)) ? bytes : null;
+}
+
 self.addEventListener("install", (event) => {
   // Past any HTTP cache: a host's cache may still hold the last version's.
-  event.waitUntil(caches.open(kCache).then((cache) =>
-    cache.addAll(kFiles.map((name) => new Request(scoped(name), { cache: "reload" })))));
+  // A file that is not this version's (a site half published) fails the
+  // install, which the browser tries again later.
+  event.waitUntil(caches.open(kCache).then((cache) => Promise.all(
+    Object.keys(kFiles).map(async (name) => {
+      const bytes = await fetchOwn(name, "reload");
+      if (bytes === null) throw new Error(name + " on the host is not version " + kVersion);
+      await cache.put(scoped(name), new Response(bytes));
+    }))));
 });
 
 self.addEventListener("activate", (event) => {
   event.waitUntil(caches.keys()
     .then((names) => Promise.all(names
-      .filter((name) => name.startsWith(kCachePrefix) && name !== kCache)
+      .filter((name) => (name.startsWith(kCachePrefix) && name !== kCache) ||
+                        (name.startsWith(kSharedPrefix) && name !== kSharedCache))
       .map((name) => caches.delete(name))))
     .then(() => self.clients.claim()));
 });
@@ -50,17 +110,33 @@ self.addEventListener("fetch", (event) => {
   }
 });
 
-// The site's files from the cache; the page under any query (a share, a
-// bookmark); anything else from the network.
+// The site's files from the cache, each as the build made it; the page
+// under any query (a share, a bookmark); anything else from the network.
 async function fromCache(request) {
-  const cache = await caches.open(kCache);
   const url = new URL(request.url);
   url.search = "";
   url.hash = "";
   const page = request.mode === "navigate" &&
     (url.href === scoped("./") || url.href === scoped("index.html"));
-  const kept = await cache.match(page ? scoped("index.html") : request);
-  return kept || fetch(request);
+  const name = page ? "index.html" : ownName(url.href);
+  if (name === null) return fetch(request);
+  const cache = await caches.open(kCache);
+  const kept = await cache.match(scoped(name));
+  if (kept) {
+    const bytes = await kept.arrayBuffer();
+    if (await isOwn(name, bytes)) return served(name, bytes);
+  }
+  // Missing, or changed by someone else: the host's bytes, kept again;
+  // past the HTTP cache, which may give an old answer offline.
+  let bytes = null;
+  try {
+    bytes = await fetchOwn(name, "no-store");
+  } catch (error) {
+    // No network: nothing to serve in its place.
+  }
+  if (bytes === null) return cannotServe(name);
+  await cache.put(scoped(name), new Response(bytes));
+  return served(name, bytes);
 }
 
 async function takeShare(request) {
