@@ -13,6 +13,7 @@ were built with).
 """
 import argparse
 import base64
+import collections
 import hashlib
 import os
 import random
@@ -36,6 +37,12 @@ READ_FAILED = model_check.MESSAGES[4]
 ADDRESS = "https://srv.bbs.example/test/read.cgi/brd/%d/"
 
 options = None  # the command line, for the test cases
+# Chromium starts at most ten downloads a second from a page and drops the
+# next one without a word: no download, no console message. A user never
+# saves that fast, but the model check does, so the Save clicks of every
+# browser in this process are kept under that rate (when the last ten are).
+kDownloadsPerSecond = 10
+save_clicks = collections.deque(maxlen=kDownloadsPerSecond)
 
 
 def odd_pieces(raw):
@@ -126,7 +133,10 @@ class Page:
             return records
         for name in os.listdir(folder):
             os.remove(os.path.join(folder, name))
+        if len(save_clicks) == save_clicks.maxlen:
+            time.sleep(max(0, save_clicks[0] + 1.05 - time.monotonic()))
         self.browser.click("save")
+        save_clicks.append(time.monotonic())
         path = os.path.join(folder, "yaranaika.txt")
         deadline = time.monotonic() + 60
         # The browser writes into a file of another name (Firefox puts an
