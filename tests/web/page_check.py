@@ -441,7 +441,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.saved(), want)
         self.assertEqual(page.js("return document.querySelectorAll('#links li').length"), 3000)
         self.assertEqual(page.text("links-note"),
-                         "The first 3,000 are shown; the saved file holds all 3,100.")
+                         "The first 3,000 are shown; Save gives all 3,100.")
         self.assertEqual(page.js("return document.querySelectorAll('#odd tbody tr').length"), 2000)
         self.assertEqual(page.text("odd-note"), "The first 2,000 of 3,100 are shown.")
         self.assertEqual(got["odd"], odd_pieces(raw)[:2000])
@@ -554,8 +554,11 @@ class PageTest(unittest.TestCase):
             r"\g<1>0061736d01000000ff", html))
         self.browser.click("example")
         page.wait_done()
-        self.assertTrue(page.text("error").startswith("The conversion could not go on ("),
+        self.assertTrue(page.text("error").startswith("The converter could not start ("),
                         page.text("error"))
+        self.assertTrue(page.text("error").endswith(
+            "Try again; if it fails again, use another browser or the kakolink program."))
+        self.assertFalse(page.text("status").startswith("Done"), page.text("status"))
         self.assertTrue(page.shown("retry"))
 
     def test_silent_worker(self):
@@ -568,8 +571,9 @@ class PageTest(unittest.TestCase):
             short_patience(html), flags=re.S))
         self.browser.click("example")
         page.wait_done()
-        self.assertEqual(page.text("error"), "The conversion could not go on (the converter stopped "
-                         "answering); what was converted is kept below.")
+        self.assertEqual(page.text("error"), "The converter could not start (the converter stopped "
+                         "answering). Try again; if it fails again, use another browser or the "
+                         "kakolink program.")
         self.assertTrue(page.shown("retry"))
 
     def test_result_unreadable(self):
@@ -581,8 +585,11 @@ class PageTest(unittest.TestCase):
         page.js("Blob.prototype.arrayBuffer = () => new Promise(() => {});")
         self.browser.click("example")
         page.wait_done()
-        self.assertEqual(page.text("error"), "The conversion could not go on (the browser cannot "
-                         "read the result back); what was converted is kept below.")
+        self.assertEqual(page.text("error"), "The addresses were converted, but the browser lost "
+                         "them before they were kept (the browser cannot read the result back): "
+                         "there is nothing to save. Try again; if it happens again, use another "
+                         "browser or the kakolink program.")
+        self.assertEqual(page.text("status"), "")
         self.assertTrue(page.shown("retry"))
         self.assertFalse(page.shown("save"), "a result that cannot be read offered for saving")
 

@@ -75,6 +75,7 @@ const kChunkings = [
 
 let failed = 0;
 let runs = 0;
+let parts = 0;
 for (const form of Object.keys(engines)) {
   const worker = await startWorker(form);
   for (const folder of cases) {
@@ -86,24 +87,32 @@ for (const form of Object.keys(engines)) {
       if (which < 3 && input.length > 20000) continue;
       const run = ++runs;
       worker.send({ type: "begin", run });
+      // The worker's answer to what was sent last: a part of the records
+      // is taken as the page takes it, and the run goes on.
+      const answer = async () => {
+        for (;;) {
+          const got = await worker.next();
+          if (got.type !== "part") return got;
+          parts += 1;
+          worker.send({ type: "kept", run });
+        }
+      };
       let done = null;
       for (let at = 0; at < input.length && done === null;) {
         const count = Math.min(input.length - at, size());
         const chunk = input.subarray(at, at + count);
         worker.send({ type: "chunk", run, bytes: chunk.buffer.slice(chunk.byteOffset, chunk.byteOffset + count) });
         at += count;
-        while (worker.answers.length > 0) {
-          const answer = await worker.next();
-          if (answer.type !== "took") done = answer;
-        }
+        const got = await answer();
+        if (got.type !== "took") done = got;
       }
       if (done === null) {
         worker.send({ type: "end", run, failed: false });
-        done = await worker.next();
+        done = await answer();
       }
       const problems = [];
       if (done.type !== "done" || done.run !== run) problems.push(`ended ${JSON.stringify(done)}`);
-      const records = Buffer.from(await done.records.arrayBuffer());
+      const records = Buffer.from(done.records ? await done.records.arrayBuffer() : new ArrayBuffer(0));
       if (!records.equals(want)) problems.push(`records differ (${records.length} bytes, want ${want.length})`);
       const odd = done.oddLines.map((o) => o.line);
       if (done.counts && done.counts.oddLines !== wantOdd.length) {
@@ -117,5 +126,5 @@ for (const form of Object.keys(engines)) {
     }
   }
 }
-console.log(`worker: ${runs} runs in ${cases.length} cases, ${failed} failed`);
+console.log(`worker: ${runs} runs in ${cases.length} cases, ${parts} parts, ${failed} failed`);
 process.exit(failed > 0 ? 1 : 0);
