@@ -94,6 +94,12 @@ for (const form of Object.keys(engines)) {
           const got = await worker.next();
           if (got.type !== "part") return got;
           parts += 1;
+          // Nothing goes on before the page takes the part: no chunk is
+          // taken and no run ends, so that parts never pile up.
+          await new Promise((resolve) => setTimeout(resolve, 0));
+          if (worker.answers.length > 0) {
+            throw new Error(`the worker went on before its part was taken: ${worker.answers[0].type}`);
+          }
           worker.send({ type: "kept", run });
         }
       };
