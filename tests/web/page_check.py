@@ -393,14 +393,19 @@ class PageTest(unittest.TestCase):
             window.addEventListener("click", () => { window.inClick = true; }, true);
             window.addEventListener("click", () => { window.inClick = false; });
             const keep = (how, text) => { window.copied = { how: how, inClick: window.inClick, text: text }; };
+            // The write ends when the test lets it: the button says it is
+            // under way until then, and that it is done after.
+            let end = null;
+            window.endCopy = () => end();
+            const ended = new Promise((resolve) => { end = resolve; });
             navigator.clipboard.write = (items) => {
               const item = items[0];
               keep("write", null);
               const copied = window.copied;
               return Promise.resolve(item.getType("text/plain"))
-                .then((blob) => blob.text()).then((text) => { copied.text = text; });
+                .then((blob) => blob.text()).then((text) => { copied.text = text; }).then(() => ended);
             };
-            navigator.clipboard.writeText = (text) => { keep("writeText", text); return Promise.resolve(); };""")
+            navigator.clipboard.writeText = (text) => { keep("writeText", text); return ended; };""")
         self.browser.click("copy")
         copied = page.js("""
             return new Promise((resolve) => {
@@ -410,6 +415,13 @@ class PageTest(unittest.TestCase):
             });""")
         self.assertTrue(copied["inClick"], "the clipboard was written after the click: %r" % copied)
         self.assertEqual(copied["text"].encode(), page.saved())
+        self.assertEqual(page.text("copy"), "Copying…")
+        page.js("window.endCopy();")
+        self.assertEqual(page.js("""return new Promise((resolve) => {
+            const check = () => document.getElementById("copy").textContent === "Copied"
+              ? resolve("Copied") : setTimeout(check, 10);
+            setTimeout(() => resolve(document.getElementById("copy").textContent), 5000);
+            check(); });"""), "Copied")
 
     def test_unreadable_file(self):
         # A folder where a file was expected (where the driver can give
