@@ -192,7 +192,7 @@ function onWorkerMessage(message) {
   // What is left of a run that was dropped for another.
   if (run === null || message.run !== run.id) return;
   if (message.type === "took") {
-    reading.took(run.id, message.bytes);
+    reading.took(run.id, message.bytes, message.buffer);
     answered();
     showProgress(run, view.done + message.bytes);
   } else if (message.type === "part") {

@@ -8,7 +8,8 @@
 //   { type: "begin", run, file }      a new input; any run before it is
 //                                     dropped; `file`: the file the user
 //                                     picked for the records, or null
-//   { type: "chunk", run, bytes }     the input's next bytes, an ArrayBuffer
+//   { type: "chunk", run, bytes, length }  the input's next bytes: the first
+//                                     `length` of the ArrayBuffer `bytes`
 //   { type: "end", run, failed }      no byte follows; `failed`: a read error
 //   { type: "kept", run }             the page holds the last part it was
 //                                     given (Blobs only)
@@ -17,8 +18,10 @@
 //                                     texts; whether the origin's private
 //                                     file system takes the records here
 //   { type: "broken", error }         the engine could not start, or stopped
-//   { type: "took", run, bytes }      a chunk is converted, and its records
-//                                     kept: the page may read further ahead
+//   { type: "took", run, bytes, buffer }  a chunk is converted, and its
+//                                     records kept: the page may read further
+//                                     ahead; `buffer`, where given, is the
+//                                     chunk's, to read into again
 //   { type: "part", run, part }       a Blob of records to take (Blobs only)
 //   { type: "done", run, form, records, counts, oddLines }
 //   { type: "failed", run, form, error, lost, needed, oddLines }
@@ -384,12 +387,21 @@ async function take(message) {
   // What is left of a run that is over, or was dropped for another.
   if (message.run !== job.id || message.run !== job.newest) return;
   if (message.type === "chunk") {
-    const bytes = new Uint8Array(message.bytes);
+    const bytes = new Uint8Array(message.bytes, 0, message.length === undefined
+                                                     ? message.bytes.byteLength : message.length);
     input.give(bytes);
     // A Ctrl-Z ends the input before the file's end: the run is over.
     if (await go(false, false)) return;
     await sink.settled();
-    if (job.id === message.run) postMessage({ type: "took", run: job.id, bytes: bytes.length });
+    if (job.id !== message.run) return;
+    // The chunk's buffer goes back to the page to read into again, once the
+    // conversion has taken all it holds.
+    if (input.held === 0) {
+      postMessage({ type: "took", run: job.id, bytes: bytes.length, buffer: message.bytes },
+                  [message.bytes]);
+    } else {
+      postMessage({ type: "took", run: job.id, bytes: bytes.length });
+    }
   } else if (message.type === "end") {
     await go(true, message.failed);
   }
