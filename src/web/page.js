@@ -11,10 +11,11 @@
 // other run than the newest is dropped, so no result is shown over a
 // newer one. A run's result, the one shape (window.kakolinkResult, and the
 // "kakolink:run-done" event's detail):
-//   { run, outcome, kept, counts, oddLines, oddKey, readFailed, records,
-//     form, name, needed, free, error, milliseconds }
+//   { run, outcome, kept, counts, oddLines, oddKey, readFailed, stalled,
+//     records, form, name, needed, free, error, milliseconds }
 // outcome: "done", "readFailed" (the file could not be read to its end;
-// what was read is kept), "failed" (the conversion stopped), "lost" (the
+// what was read is kept; `stalled`: the bytes the browser gave before it
+// stopped giving more, where it did), "failed" (the conversion stopped), "lost" (the
 // records could not be kept or read back), "quota" (no room for them:
 // `needed` bytes, `free` left), "engine" (the converter could not start),
 // "noWorker". `kept`: the records are kept, in `records` (a Blob, or the
@@ -126,13 +127,13 @@ function resultOf(run, fields) {
   return Object.assign({
     run: run ? run.id : 0, outcome: "done", kept: false, counts: null, oddLines: [],
     oddKey: controller.messages ? controller.messages.oddKey : "", readFailed: "", records: null,
-    form: "", name: "", needed: 0, free: null, error: "",
+    form: "", name: "", needed: 0, free: null, error: "", stalled: null,
     milliseconds: run ? performance.now() - run.started : 0,
   }, fields);
 }
 
 function convert(file) {
-  const run = { id: ++controller.runIds, file: file, picked: store.takePicked(),
+  const run = { id: ++controller.runIds, file: file, picked: store.takePicked(), stalled: null,
                 started: performance.now() };
   controller.run = run;
   controller.lastFile = file;
@@ -167,6 +168,7 @@ function begin(run) {
   expectAnswer();
   reading.start(run.id, run.file, (message, transfer) => {
     if (controller.run !== run || controller.worker !== worker) return;
+    if (message.type === "end" && message.stalled !== null) run.stalled = message.stalled;
     worker.postMessage(message, transfer || []);
     expectAnswer();
   });
@@ -270,7 +272,7 @@ async function finish(run, message) {
   const readFailed = message.counts.readFailed;
   const result = resultOf(run, Object.assign(fields, {
     outcome: readFailed ? "readFailed" : "done", kept: true, records: message.records,
-    readFailed: readFailed ? controller.messages.readFailed : "",
+    readFailed: readFailed ? controller.messages.readFailed : "", stalled: run.stalled,
   }));
   view.links(head, store.keep(result.records), result.records.size);
   end(run, result);

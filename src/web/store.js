@@ -19,6 +19,10 @@
 
 // Bytes of records read back to show the first links.
 const kPreviewBytes = 1024 * 1024;
+// How long a part may stay unreadable before it counts as lost, in ms.
+const kPartPatience = 2000;
+// The rate at which the page takes parts of the records (Blobs).
+const kPartBytesPerSecond = 200 * 1024 * 1024;
 // The forms of the sink the page allows, in order of choice.
 const kSinkForms = ["storage", "picked", "blobs"];
 
@@ -27,6 +31,7 @@ const store = {
   storage: false,
   picked: null,
   url: null,
+  lastPart: 0,  // when the last part was taken, in ms
 
   canPick() {
     return this.forms.includes("picked") && !this.storage &&
@@ -52,8 +57,26 @@ const store = {
   },
 
   // A part is taken once its last byte reads back: the browser holds it.
+  // A part the browser is still moving to its disk may not read for a
+  // moment: it is read again, a few times, before it counts as lost.
   async takePart(part) {
-    if (part.size > 0) await part.slice(part.size - 1).arrayBuffer();
+    if (part.size === 0) return;
+    // Chromium loses Blobs made faster than it can keep them, as its
+    // memory for them fills and it moves them to disk: the parts are
+    // taken no faster than kPartBytesPerSecond.
+    const due = this.lastPart + (part.size / kPartBytesPerSecond) * 1000;
+    const now = performance.now();
+    if (due > now) await new Promise((resolve) => setTimeout(resolve, due - now));
+    this.lastPart = Math.max(due, now);
+    for (let wait = 50; ; wait *= 2) {
+      try {
+        await part.slice(part.size - 1).arrayBuffer();
+        return;
+      } catch (error) {
+        if (wait > kPartPatience) throw error;
+        await new Promise((resolve) => setTimeout(resolve, wait));
+      }
+    }
   },
 
   keep(records) {

@@ -47,6 +47,7 @@ const kTexts = {
     picked: (name) => `次の変換の結果は選んだファイル ${name} に書きます。ファイルを選ぶか、ドロップか貼り付けをしてください。`,
     pickedDone: (name) => `結果は選んだファイル ${name} に書きました。`,
     readFailed: (m) => `${m} 読み込めたところまでの結果は残っています。`,
+    readStalled: (n) => `ブラウザーがファイルの ${bytes(n)} より先を読み出さなくなりました。そこまでの結果は下にあります。もう一度試すか、別のブラウザーか kakolink のプログラムをお使いください。`,
     failed: (e) => `変換が止まりました（${e}）。この変換の結果は残っていません。`,
     lost: (e) => `変換はできましたが、結果を保存する前にブラウザーが失いました（${e}）。保存できるものはありません。もう一度試すか、別のブラウザーか kakolink のプログラムをお使いください。`,
     quota: (needed, free) => `結果には ${bytes(needed)} 必要ですが、このブラウザーがこのページに使わせる領域は ${free === null ? "それより小さい" : "残り " + bytes(free)} です。ディスクの空きを増やしてもう一度試すか、kakolink のプログラムをお使いください。`,
@@ -90,6 +91,7 @@ const kTexts = {
     picked: (name) => `The next result goes to ${name}, the file you chose. Now choose, drop or paste the input.`,
     pickedDone: (name) => `The result is written to ${name}, the file you chose.`,
     readFailed: (m) => `${m} (the file could not be read to its end; what was read is converted below).`,
+    readStalled: (n) => `The browser stopped giving the file's bytes after ${bytes(n)}: what came before is converted below. Try again, or use another browser or the kakolink program.`,
     failed: (e) => `The conversion stopped (${e}); nothing of this run is kept.`,
     lost: (e) => `The addresses were converted, but the browser lost them before they were kept (${e}): there is nothing to save. Try again; if it happens again, use another browser or the kakolink program.`,
     quota: (needed, free) => `The result needs ${bytes(needed)}, more than this browser lets the page keep (${free === null ? "less" : bytes(free) + " free"}). Free some disk space and try again, or use the kakolink program.`,
@@ -227,7 +229,10 @@ const view = {
   // help: never for the file's own fault, nor for a browser without workers.
   failureOf(result, texts) {
     switch (result.outcome) {
-      case "readFailed": return { error: texts.readFailed(result.readFailed), retry: false };
+      case "readFailed":
+        // The browser itself stopped giving the file's bytes: trying again may help.
+        if (result.stalled !== null) return { error: texts.readStalled(result.stalled), retry: true };
+        return { error: texts.readFailed(result.readFailed), retry: false };
       case "failed": return { error: texts.failed(result.error), retry: true };
       case "lost": return { error: texts.lost(result.error), retry: true };
       case "quota":

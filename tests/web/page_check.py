@@ -798,6 +798,35 @@ class PageTest(unittest.TestCase):
         self.assertEqual((got["form"], got["records"]), ("blobs", want))
         self.assertEqual(page.text("status"), "Done: 1 address, 0 odd lines, 0 blank lines.")
 
+    def test_read_stalls(self):
+        # A browser that stops giving the file's bytes (Chromium's store of
+        # Blobs, overrun) ends the reading as an error of reading, once the
+        # read's patience (cut short here) is over: never a silent wait.
+        page = self.page
+        mark = "const kReadPatience = 20000;"
+        self.load_variant("stalled", lambda html: html.replace(mark, "const kReadPatience = 500;"))
+        page.js("""
+            for (const kind of ["ReadableStreamDefaultReader", "ReadableStreamBYOBReader"]) {
+              if (!self[kind]) continue;
+              const read = self[kind].prototype.read;
+              let reads = 0;
+              self[kind].prototype.read = function (...args) {
+                return ++reads === 1 ? read.apply(this, args) : new Promise(() => {});
+              };
+            }""")
+        raw = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\n" for i in range(40000))
+        page.give(raw, self.folder)
+        page.wait_done(60)
+        given = page.js("return window.kakolinkResult.stalled")
+        self.assertEqual(page.text("error"), "The browser stopped giving the file's bytes after %s: "
+                         "what came before is converted below. Try again, or use another browser "
+                         "or the kakolink program." % ("%d KiB" % round(given / 1024) if given < 1048576
+                                                       else mib(given)))
+        self.assertTrue(page.shown("retry"))
+        got, _ = page.result(), None
+        self.assertTrue(got["counts"]["readFailed"])
+        self.assertEqual(got["records"], native_run(self.folder, raw[:given]))
+
     def test_without_javascript(self):
         if options.browser != "chromium":
             self.skipTest("scripts are turned off through Chromium's own protocol")
