@@ -11,6 +11,9 @@
 
 // Bytes of records for each byte of input.
 const kOutputPerInput = 1;
+// The records are written in blocks of this size, as the program's block
+// writer writes them (kFileBlockSize).
+const kBlockBytes = 128 * 1024;
 // The engine's memory, as the WebAssembly's would be: the input is copied
 // into it, and the records written from it.
 var HEAPU8 = new Uint8Array(4 * 1024 * 1024);
@@ -30,7 +33,7 @@ Module._kakolinkGo = function (available, fileDone, readFailed) {
     floorOwed += count * kOutputPerInput;
     let at = 0;
     while (floorOwed >= 1) {
-      const part = Math.min(count - at, Math.floor(floorOwed));
+      const part = Math.min(count - at, Math.floor(floorOwed), kBlockBytes);
       sink.write(HEAPU8.subarray(at, at + part));
       floorOwed -= part;
       at = (at + part) % count;
