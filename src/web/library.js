@@ -9,9 +9,9 @@ mergeInto(LibraryManager.library, {
   kakolinkTakeRecords: function (data, length) {
     sink.write(HEAPU8.subarray(data, data + length));
   },
-  // An odd line's piece, an object so that what is known of it can grow.
+  // An odd line's piece, at `data` in the engine's memory.
   kakolinkTakeOddLine: function (line, data, length) {
-    job.oddLine(line, HEAPU8.slice(data, data + length));
+    job.oddLine(line, data, length);
   },
   kakolinkTakeCounts: function (records, oddLineCount, blankLines, readFailed) {
     job.over({ records: records, oddLines: oddLineCount, blankLines: blankLines,

@@ -323,8 +323,12 @@ const job = {
   newest: 0,  // the newest run the page began: older messages are dropped
   oddLines: [],
   counts: null,
-  oddLine(line, bytes) {
-    if (this.oddLines.length < kMaxOddLines) this.oddLines.push({ line: line, bytes: bytes });
+  // An odd line's piece: its bytes are copied only for the lines kept,
+  // into an object so that what is known of a line can grow.
+  oddLine(line, data, length) {
+    if (this.oddLines.length < kMaxOddLines) {
+      this.oddLines.push({ line: line, bytes: HEAPU8.slice(data, data + length) });
+    }
   },
   over(counts) {
     this.counts = counts;
