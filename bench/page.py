@@ -33,11 +33,12 @@ at rest, and the median seconds. Blobs are forced through a variant of
 the page, and the picked file is a file of the origin's own file system
 given in the dialog's place.
 
-The timing also gives the conversion (the page's median beyond its
-floor's) against the program's user time on the same file, warm.
+The timing also gives the conversion (the worker's time in its engine,
+less the sink's writes within it; the median over the timed runs)
+against the program's user time on the same file, warm.
 
 usage: /usr/bin/python3 bench/page.py PAGE FOLDER PAIRS [--old OLD_PAGE]
-       [--engine ENGINE]... [--modules DIR] [--table FOLDER]...
+       [--engine ENGINE]... [--modules DIR] [--http] [--table FOLDER]...
   FOLDER holds the benchmark uho.txt (and expected.txt, the program's
   records, where bench/run.py made it: the page's must be as long).
   ENGINE: chromium, firefox or webkit; by default each one found here.
@@ -222,9 +223,11 @@ class Runner:
         got = js("""const r = window.kakolinkResult;
                     return { ms: r.milliseconds, size: r.records ? r.records.size : -1,
                              failed: Boolean(r.error || (r.counts && r.counts.readFailed)),
-                             outcome: r.outcome || "", form: r.form || "", error: r.error || "" };""")
+                             outcome: r.outcome || "", form: r.form || "", error: r.error || "",
+                             timing: r.timing || null };""")
         return {"seconds": got["ms"] / 1000, "size": got["size"], "failed": got["failed"],
                 "outcome": got["outcome"], "form": got["form"], "error": got["error"],
+                "timing": got["timing"],
                 "rest_kib": rest, "peak_kib": peak - rest}
 
     def samples(self, offsets, length):
@@ -260,7 +263,7 @@ class Runner:
 def alternate(runner, a, b, pairs, check):
     """Pages `a` and `b` in turns, after a warm-up pair whose runs `check`
     is given: the median of the ratios a/b and each side's median seconds."""
-    ratios, times_a, times_b = [], [], []
+    ratios, times_a, times_b, engine_a = [], [], [], []
     for i in range(pairs + 1):
         if i % 2 == 0:
             run_a = runner.run(a)
@@ -272,10 +275,14 @@ def alternate(runner, a, b, pairs, check):
             check(run_a, run_b)
             continue
         ratios.append(run_a["seconds"] / run_b["seconds"])
+        if run_a["timing"]:
+            # The conversion's own time: the engine's, less the sink's.
+            engine_a.append((run_a["timing"]["engineMs"] - run_a["timing"]["sinkMs"]) / 1000)
         times_a.append(run_a["seconds"])
         times_b.append(run_b["seconds"])
     return {"ratio": statistics.median(ratios), "a": statistics.median(times_a),
-            "b": statistics.median(times_b), "ratios": sorted(ratios)}
+            "b": statistics.median(times_b), "ratios": sorted(ratios),
+            "conversion_a": statistics.median(engine_a) if engine_a else None}
 
 
 class Unlike(Exception):
@@ -336,12 +343,12 @@ def measure(engine, page, floor, old, folder, pairs, modules):
     if "ratio" in result.get("old", {}):
         sides["old"] = old
     result["memory"] = {side: memory(engine, modules, uho, path) for side, path in sides.items()}
-    # The conversion, the page's time beyond its floor's, against the
-    # program's user time on the same file, warm.
+    # The conversion, as the worker times its engine less its sink, against
+    # the program's user time on the same file, warm.
     native = native_user_seconds(folder)
-    floor = result["floor"]
-    result["conversion"] = {"seconds": floor["a"] - floor["b"], "native_user_seconds": native,
-                            "ratio": (floor["a"] - floor["b"]) / native}
+    conversion = result["floor"]["conversion_a"]
+    result["conversion"] = {"seconds": conversion, "native_user_seconds": native,
+                            "ratio": conversion / native if conversion else None}
     return result
 
 
@@ -491,6 +498,9 @@ def main():
     parser.add_argument("--old", help="another build's page to time this one against")
     parser.add_argument("--engine", action="append", choices=ENGINES)
     parser.add_argument("--modules", default=MODULES)
+    parser.add_argument("--http", action="store_true",
+                        help="the timing with the pages served from 127.0.0.1, not opened as "
+                             "files (Chromium then keeps the records in its storage)")
     parser.add_argument("--table", action="append", metavar="FOLDER",
                         help="instead of the timing: each engine and form on FOLDER's uho.txt "
                              "(and expected.txt), PAIRS runs of each")
@@ -522,6 +532,10 @@ def main():
             subprocess.run([PROGRAM], cwd=folder, stdout=subprocess.DEVNULL, check=True)
         ratio = os.path.getsize(written) / max(1, os.path.getsize(os.path.join(folder, "uho.txt")))
         floor = floor_page(page, work, ratio)
+        if options.http:
+            shutil.copy(page, os.path.join(work, "page.html"))
+            address = serve(work)
+            page, floor = address + "page.html", address + os.path.basename(floor)
         results = {}
         for engine in engines:
             print("page.py: %s" % engine, file=sys.stderr, flush=True)

@@ -12,7 +12,7 @@
 // newer one. A run's result, the one shape (window.kakolinkResult, and the
 // "kakolink:run-done" event's detail):
 //   { run, outcome, kept, counts, oddLines, oddKey, readFailed, stalled,
-//     records, form, name, needed, free, error, milliseconds }
+//     records, form, name, needed, free, error, timing, milliseconds }
 // outcome: "done", "readFailed" (the file could not be read to its end;
 // what was read is kept; `stalled`: the bytes the browser gave before it
 // stopped giving more, where it did), "failed" (the conversion stopped), "lost" (the
@@ -20,7 +20,7 @@
 // `needed` bytes, `free` left), "engine" (the converter could not start),
 // "noWorker". `kept`: the records are kept, in `records` (a Blob, or the
 // File on disk), in the sink's `form` (storage, picked or blobs; `name`
-// for a picked file). The page fires "kakolink:run-start" as a run begins.
+// for a picked file); `timing`, the worker's (worker.js). The page fires "kakolink:run-start" as a run begins.
 
 // How long the worker may go without a word while the page waits for it
 // (to start, to take a chunk or end a run), or the page for a read-back,
@@ -127,7 +127,7 @@ function resultOf(run, fields) {
   return Object.assign({
     run: run ? run.id : 0, outcome: "done", kept: false, counts: null, oddLines: [],
     oddKey: controller.messages ? controller.messages.oddKey : "", readFailed: "", records: null,
-    form: "", name: "", needed: 0, free: null, error: "", stalled: null,
+    form: "", name: "", needed: 0, free: null, error: "", stalled: null, timing: null,
     milliseconds: run ? performance.now() - run.started : 0,
   }, fields);
 }
@@ -247,6 +247,7 @@ async function finish(run, message) {
   controller.timer = null;
   reading.stop();
   const fields = { counts: message.counts || null, oddLines: message.oddLines || [],
+                   timing: message.timing || null,
                    form: message.form || "", name: run.picked ? run.picked.name : "" };
   if (message.type === "failed") {
     const outcome = message.lost === "quota" ? "quota" : message.lost ? "lost" : "failed";

@@ -23,11 +23,12 @@
 //                                     ahead; `buffer`, where given, is the
 //                                     chunk's, to read into again
 //   { type: "part", run, part }       a Blob of records to take (Blobs only)
-//   { type: "done", run, form, records, counts, oddLines }
+//   { type: "done", run, form, records, counts, oddLines, timing }
 //   { type: "failed", run, form, error, lost, needed, oddLines }
 // `lost`: "quota" where the sink ran out of room (`needed`: the bytes the
 // records came to), "records" where it failed otherwise, "" where the
-// conversion itself failed. Memory holds a few chunks of input: the
+// conversion itself failed. `timing`: the milliseconds in the engine and,
+// within them, in the sink's writes. Memory holds a few chunks of input: the
 // records are on disk in the sink's file, or in the browser's Blobs.
 "use strict";
 
@@ -173,6 +174,12 @@ const sink = {
   },
 
   write(bytes) {
+    const started = performance.now();
+    this.take(bytes);
+    job.sinkMs += performance.now() - started;
+  },
+
+  take(bytes) {
     this.size += bytes.length;
     if (this.failure !== null) return;
     if (this.runForm === "storage") {
@@ -323,6 +330,10 @@ const job = {
   newest: 0,  // the newest run the page began: older messages are dropped
   oddLines: [],
   counts: null,
+  // Milliseconds in the engine's calls, and in the sink's writes within
+  // them: the conversion's own time is their difference.
+  engineMs: 0,
+  sinkMs: 0,
   // An odd line's piece: its bytes are copied only for the lines kept,
   // into an object so that what is known of a line can grow.
   oddLine(line, data, length) {
@@ -351,6 +362,7 @@ async function finishRun(message) {
   message.run = id;
   message.form = form;
   message.oddLines = job.oddLines;
+  message.timing = { engineMs: job.engineMs, sinkMs: job.sinkMs };
   if (kept instanceof Blob) {
     message.records = kept;
   } else if (kept !== null) {
@@ -367,7 +379,9 @@ async function finishRun(message) {
 
 // Converts what is held; once the input is over, the run ends.
 async function go(fileDone, readFailed) {
+  const started = performance.now();
   Module._kakolinkGo(input.held, fileDone ? 1 : 0, readFailed ? 1 : 0);
+  job.engineMs += performance.now() - started;
   if (job.counts !== null) {
     const counts = job.counts;
     job.counts = null;
@@ -384,6 +398,8 @@ async function take(message) {
     job.id = message.run;
     job.oddLines = [];
     job.counts = null;
+    job.engineMs = 0;
+    job.sinkMs = 0;
     await sink.open(message.run, message.file || null);
     Module._kakolinkBegin();
     return;

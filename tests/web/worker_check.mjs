@@ -44,7 +44,7 @@ async function startWorker(form) {
   let wake = null;
   const scope = {
     postMessage: (message) => { answers.push(message); if (wake) wake(); },
-    Blob, TextDecoder, TextEncoder, WebAssembly, console, setTimeout, clearTimeout,
+    Blob, TextDecoder, TextEncoder, WebAssembly, console, setTimeout, clearTimeout, performance,
     location: { href: "blob:null/worker" }, importScripts: () => {},
   };
   scope.self = scope;
