@@ -3,10 +3,11 @@ the benchmark file converted, from the File given to the page's input to
 a ready yaranaika.txt link, as the page itself times it
 (window.kakolinkResult.milliseconds).
 
-The floor is the built page with its worker replaced by floor_worker.js,
-which answers the page message for message and converts nothing: the
-reading, the messages, the Blobs and what the page shows of them are the
-page's own, so the page's time beyond the floor's is the conversion's.
+The floor is the built page with its engine replaced by floor_worker.js,
+after the page's own worker.js: it converts nothing, and writes as many
+bytes of records to the worker's own sink: the reading, the messages,
+the sink and what the page shows of the records are the page's own, so
+the page's time beyond the floor's is the conversion's.
 The page's reading ahead of the conversion (kReadAhead in page.js) shows
 only here, never in a test: in an earlier build's page, the 100 MB file
 took 1.36 times as long without it. With --old, the page of another build is timed against this one the same
@@ -23,8 +24,21 @@ Firefox bridge's Node.js), that driver left out; at rest after the first
 load in a browser started for it, and its peak over the rest during that
 first run and once it is over.
 
+With --table FOLDER (given once or more), no timing: each engine and each
+form of the records it has (storage, picked, blobs; kTableForms) converts
+each FOLDER's uho.txt PAIRS times, each in a browser started for it, and
+the table says how many runs converted whole (Done, the program's size,
+and the program's bytes at eight places), the peak memory over the page
+at rest, and the median seconds. Blobs are forced through a variant of
+the page, and the picked file is a file of the origin's own file system
+given in the dialog's place.
+
+The timing also gives the conversion (the worker's time in its engine,
+less the sink's writes within it; the median over the timed runs)
+against the program's user time on the same file, warm.
+
 usage: /usr/bin/python3 bench/page.py PAGE FOLDER PAIRS [--old OLD_PAGE]
-       [--engine ENGINE]... [--modules DIR]
+       [--engine ENGINE]... [--modules DIR] [--http] [--table FOLDER]...
   FOLDER holds the benchmark uho.txt (and expected.txt, the program's
   records, where bench/run.py made it: the page's must be as long).
   ENGINE: chromium, firefox or webkit; by default each one found here.
@@ -80,8 +94,10 @@ def floor_page(page, folder, output_per_input):
     its path."""
     with open(page, encoding="utf-8") as f:
         html = f.read()
+    with open(os.path.join(ROOT, "src", "web", "worker.js"), encoding="utf-8") as f:
+        worker = f.read() + "\n"
     with open(os.path.join(ROOT, "bench", "floor_worker.js"), encoding="utf-8") as f:
-        worker = f.read()
+        worker += f.read()
     mark = "const kOutputPerInput = 1;"
     if mark not in worker:
         raise SystemExit("floor_worker.js has no %r to set" % mark)
@@ -162,13 +178,15 @@ class Runner:
         self.root = driver_pid(self.browser)
         self.uho = uho
 
-    def run(self, page, watch=False):
-        """One run of the page at `page`, loaded afresh: its own time in
-        seconds, the size of its records, whether it met a read error or
-        another failure, and with `watch` the memory at rest and its peak
-        over the rest (KiB)."""
+    def run(self, page, watch=False, prepare=None):
+        """One run of the page at `page` (a path, or an http:// address),
+        loaded afresh: its own time in seconds, the size of its records,
+        whether it met a read error or another failure, and with `watch`
+        the memory at rest and its peak over the rest (KiB). `prepare`, a
+        function of the browser, runs once the page is up, before the file
+        is chosen."""
         js = self.browser.js
-        self.browser.get("file://" + page)
+        self.browser.get(page if page.startswith("http") else "file://" + page)
         deadline = time.monotonic() + 60
         while js("return document.body.dataset.state") != "idle":
             if time.monotonic() > deadline:
@@ -176,6 +194,8 @@ class Runner:
             time.sleep(0.02)
         self.collect()
         time.sleep(kSettleSeconds)
+        if prepare is not None:
+            prepare(self.browser)
         rest = tree_kib(self.root) if watch else 0
         peak = rest
         # Emptied first, so that the same file chosen again is a change.
@@ -202,9 +222,23 @@ class Runner:
                 self.stuck(page)
         got = js("""const r = window.kakolinkResult;
                     return { ms: r.milliseconds, size: r.records ? r.records.size : -1,
-                             failed: Boolean(r.error || (r.counts && r.counts.readFailed)) };""")
+                             failed: Boolean(r.error || (r.counts && r.counts.readFailed)),
+                             outcome: r.outcome || "", form: r.form || "", error: r.error || "",
+                             timing: r.timing || null };""")
         return {"seconds": got["ms"] / 1000, "size": got["size"], "failed": got["failed"],
+                "outcome": got["outcome"], "form": got["form"], "error": got["error"],
+                "timing": got["timing"],
                 "rest_kib": rest, "peak_kib": peak - rest}
+
+    def samples(self, offsets, length):
+        """The records' bytes at each of `offsets`, `length` of them."""
+        got = self.browser.js("""
+            const records = window.kakolinkResult.records;
+            return Promise.all(arguments[0].map(async (at) => {
+              const bytes = new Uint8Array(await records.slice(at, at + arguments[1]).arrayBuffer());
+              return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+            }));""", offsets, length)
+        return [bytes.fromhex(text) for text in got]
 
     def stuck(self, page):
         status = self.browser.js("return document.getElementById('status').textContent")
@@ -229,7 +263,7 @@ class Runner:
 def alternate(runner, a, b, pairs, check):
     """Pages `a` and `b` in turns, after a warm-up pair whose runs `check`
     is given: the median of the ratios a/b and each side's median seconds."""
-    ratios, times_a, times_b = [], [], []
+    ratios, times_a, times_b, engine_a = [], [], [], []
     for i in range(pairs + 1):
         if i % 2 == 0:
             run_a = runner.run(a)
@@ -241,10 +275,14 @@ def alternate(runner, a, b, pairs, check):
             check(run_a, run_b)
             continue
         ratios.append(run_a["seconds"] / run_b["seconds"])
+        if run_a["timing"]:
+            # The conversion's own time: the engine's, less the sink's.
+            engine_a.append((run_a["timing"]["engineMs"] - run_a["timing"]["sinkMs"]) / 1000)
         times_a.append(run_a["seconds"])
         times_b.append(run_b["seconds"])
     return {"ratio": statistics.median(ratios), "a": statistics.median(times_a),
-            "b": statistics.median(times_b), "ratios": sorted(ratios)}
+            "b": statistics.median(times_b), "ratios": sorted(ratios),
+            "conversion_a": statistics.median(engine_a) if engine_a else None}
 
 
 class Unlike(Exception):
@@ -305,7 +343,151 @@ def measure(engine, page, floor, old, folder, pairs, modules):
     if "ratio" in result.get("old", {}):
         sides["old"] = old
     result["memory"] = {side: memory(engine, modules, uho, path) for side, path in sides.items()}
+    # The conversion, as the worker times its engine less its sink, against
+    # the program's user time on the same file, warm.
+    native = native_user_seconds(folder)
+    conversion = result["floor"]["conversion_a"]
+    result["conversion"] = {"seconds": conversion, "native_user_seconds": native,
+                            "ratio": conversion / native if conversion else None}
     return result
+
+
+def native_user_seconds(folder, runs=5):
+    """The program's user time on the folder's uho.txt, warm (after one
+    run not counted): the median of `runs`, in seconds."""
+    work = tempfile.mkdtemp()
+    try:
+        os.symlink(os.path.join(folder, "uho.txt"), os.path.join(work, "uho.txt"))
+        times = []
+        for i in range(runs + 1):
+            process = subprocess.Popen([PROGRAM], cwd=work, stdout=subprocess.DEVNULL)
+            _, status, usage = os.wait4(process.pid, 0)
+            if status != 0:
+                raise SystemExit("the program failed on %s" % folder)
+            if i > 0:
+                times.append(usage.ru_utime)
+        return statistics.median(times)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# The forms of the records the table measures in each engine: where the
+# page is opened (an http address from 127.0.0.1, or the file), and the
+# forms its variant allows (None: the page as built).
+kTableForms = {
+    "chromium": [("storage", "http", None), ("picked", "http", ["picked", "blobs"]),
+                 ("blobs", "file", ["blobs"])],
+    "firefox": [("storage", "file", None), ("blobs", "file", ["blobs"])],
+    "webkit": [("blobs", "file", None)],
+}
+# Bytes compared with the program's at each of a few places in the records.
+kSampleBytes = 4096
+
+
+def variant(page, folder, name, forms):
+    """The page with its records' forms narrowed to `forms`, as a file in
+    `folder` (index.html-like, for serving): its name."""
+    with open(page, encoding="utf-8") as f:
+        html = f.read()
+    if forms is not None:
+        mark = 'const kSinkForms = ["storage", "picked", "blobs"];'
+        if mark not in html:
+            raise SystemExit("%s has no %r to set" % (page, mark))
+        html = html.replace(mark, "const kSinkForms = %s;" % json.dumps(forms))
+    with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+        f.write(html)
+    return name
+
+
+def pick_in_storage(browser):
+    """In the save dialog's place, a file of the origin's own file system:
+    the picked form, where no dialog can be driven."""
+    browser.js("""
+        window.showSaveFilePicker = async () => {
+          const directory = await navigator.storage.getDirectory();
+          return directory.getFileHandle("picked.txt", { create: true });
+        };
+        document.getElementById("pick").click();
+        return new Promise((resolve) => setTimeout(resolve, 200));""")
+
+
+def serve(folder):
+    """An HTTP server of `folder` on 127.0.0.1, in a thread: its address."""
+    import functools
+    import http.server
+    import threading
+
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, format, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(Quiet, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def table(page, engines, folders, runs, modules):
+    """Each engine and form on each folder's uho.txt, `runs` runs of each
+    in a browser started for it: how many converted whole (done, the
+    program's size, and its bytes at a few places), peak memory over the
+    page at rest, and the median seconds. A list of rows."""
+    work = tempfile.mkdtemp()
+    rows = []
+    try:
+        address = serve(work)
+        for engine in engines:
+            for form, where, forms in kTableForms[engine]:
+                name = variant(page, work, "%s-%s.html" % (engine, form), forms)
+                url = address + name if where == "http" else os.path.join(work, name)
+                prepare = pick_in_storage if form == "picked" else None
+                for folder in folders:
+                    uho = os.path.join(folder, "uho.txt")
+                    expected = os.path.join(folder, "expected.txt")
+                    size = os.path.getsize(expected)
+                    offsets = sorted({0, size - kSampleBytes} |
+                                     {size * k // 7 for k in range(1, 7)})
+                    whole, peaks, seconds, faults = 0, [], [], []
+                    for _ in range(runs):
+                        runner = Runner(engine, modules, uho)
+                        try:
+                            got = runner.run(url, watch=True, prepare=prepare)
+                            fault = None
+                            if got["outcome"] != "done" or got["form"] != form:
+                                fault = "%s in %s: %s" % (got["outcome"], got["form"], got["error"])
+                            elif got["size"] != size:
+                                fault = "%d bytes, not %d" % (got["size"], size)
+                            else:
+                                with open(expected, "rb") as f:
+                                    want = []
+                                    for at in offsets:
+                                        f.seek(at)
+                                        want.append(f.read(kSampleBytes))
+                                if runner.samples(offsets, kSampleBytes) != want:
+                                    fault = "bytes differ from the program's"
+                        except SystemExit as stuck:
+                            fault = str(stuck)
+                            got = None
+                        finally:
+                            runner.quit()
+                        if fault is None:
+                            whole += 1
+                            peaks.append(got["peak_kib"])
+                            seconds.append(got["seconds"])
+                        else:
+                            faults.append(fault)
+                    row = {"engine": engine, "form": form,
+                           "folder": os.path.basename(folder),
+                           "input_bytes": os.path.getsize(uho), "records_bytes": size,
+                           "runs": runs, "whole": whole,
+                           "peak_mib": round(max(peaks) / 1024) if peaks else None,
+                           "seconds": round(statistics.median(seconds), 2) if seconds else None,
+                           "faults": faults}
+                    print("page.py: %s" % json.dumps(row), file=sys.stderr, flush=True)
+                    rows.append(row)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return rows
 
 
 def main():
@@ -316,6 +498,12 @@ def main():
     parser.add_argument("--old", help="another build's page to time this one against")
     parser.add_argument("--engine", action="append", choices=ENGINES)
     parser.add_argument("--modules", default=MODULES)
+    parser.add_argument("--http", action="store_true",
+                        help="the timing with the pages served from 127.0.0.1, not opened as "
+                             "files (Chromium then keeps the records in its storage)")
+    parser.add_argument("--table", action="append", metavar="FOLDER",
+                        help="instead of the timing: each engine and form on FOLDER's uho.txt "
+                             "(and expected.txt), PAIRS runs of each")
     options = parser.parse_args()
     engines = options.engine or engines_here(options.modules)
     if not options.engine:
@@ -328,6 +516,11 @@ def main():
         chosen = [] if options.engine else ["--engine=" + e for e in engines]
         os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable] + sys.argv + chosen)
     page = os.path.abspath(options.page)
+    if options.table:
+        rows = table(page, engines, [os.path.abspath(f) for f in options.table], options.pairs,
+                     os.path.abspath(options.modules))
+        print(json.dumps(rows))
+        return
     old = os.path.abspath(options.old) if options.old else None
     work = tempfile.mkdtemp()
     try:
@@ -339,6 +532,10 @@ def main():
             subprocess.run([PROGRAM], cwd=folder, stdout=subprocess.DEVNULL, check=True)
         ratio = os.path.getsize(written) / max(1, os.path.getsize(os.path.join(folder, "uho.txt")))
         floor = floor_page(page, work, ratio)
+        if options.http:
+            shutil.copy(page, os.path.join(work, "page.html"))
+            address = serve(work)
+            page, floor = address + "page.html", address + os.path.basename(floor)
         results = {}
         for engine in engines:
             print("page.py: %s" % engine, file=sys.stderr, flush=True)

@@ -150,9 +150,10 @@ a page loaded afresh (in Chromium, after a garbage collection that lets go
 of the runs before). The page takes turns with its floor in one browser,
 after a warm-up pair, every other pair in the other order; the figures are
 median seconds and the median of the pairwise ratios. The floor is the
-built page with its worker replaced by `bench/floor_worker.js`, which
-answers the page as the page's worker does and converts nothing: the same
-reading, the same messages, the same Blobs (of the input's bytes).
+built page with its engine replaced by `bench/floor_worker.js`, after the
+page's own worker: it converts nothing, and writes as many bytes as the
+program would to the worker's own sink, in the program's blocks: the same
+reading, the same messages, the same records' form.
 
 {floor_table}
 {old_section}

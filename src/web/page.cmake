@@ -10,7 +10,14 @@
 # its service worker, all from its own address and nothing else.
 cmake_minimum_required(VERSION 3.25)
 file(READ ${SOURCE}/page.css STYLE)
-file(READ ${SOURCE}/page.js SCRIPT)
+# The page's script: its modules in order, each using those before it
+# (view.js shows, store.js keeps the records, reading.js reads the input,
+# page.js runs them), and with SITE the site's part after them.
+set(SCRIPT "")
+foreach(module view store reading page)
+  file(READ ${SOURCE}/${module}.js moduleText)
+  string(APPEND SCRIPT "${moduleText}\n")
+endforeach()
 file(READ ${SOURCE}/worker.js WORKER)
 # The single file loads nothing: its script and styles are in it, named in
 # its policy by their SHA-256 (SCRIPTS and STYLES, put in below), and the

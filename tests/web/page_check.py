@@ -15,6 +15,7 @@ import argparse
 import base64
 import collections
 import hashlib
+import json
 import os
 import random
 import re
@@ -98,6 +99,18 @@ def script_hash(html):
     the SHA-256 of its text."""
     text = re.search(r'<script type="module">(.*?)</script>', html, re.S).group(1)
     return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
+def sink_forms(forms):
+    """An edit: the page with its records' forms narrowed to `forms`, in
+    order of choice (storage, picked, blobs)."""
+    def edit(html):
+        mark = 'const kSinkForms = ["storage", "picked", "blobs"];'
+        assert mark in html, "the page's forms are not " + mark
+        return html.replace(mark, "const kSinkForms = %s;" % json.dumps(forms))
+    return edit
+
+
+def mib(size):
+    return "%.1f MiB" % (size / 1048576)
 
 
 def native_run(folder, raw):
@@ -168,7 +181,7 @@ class Page:
             };
             const records = r.records ? r.records.arrayBuffer() : Promise.resolve(null);
             return records.then(async (buffer) => ({
-              counts: r.counts, error: r.error,
+              counts: r.counts, error: r.error, form: r.form, outcome: r.outcome,
               records: buffer === null ? null : arguments[0]
                 ? Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", buffer)),
                              (b) => b.toString(16).padStart(2, "0")).join("")
@@ -207,6 +220,26 @@ class Page:
             time.sleep(0.01)
         with open(path, "rb") as f:
             return f.read()
+
+    def sink_files(self):
+        """[name, size] of each file in the origin's private file system,
+        or None where the page has none."""
+        return self.js("""
+            if (!navigator.storage || !navigator.storage.getDirectory) return null;
+            return navigator.storage.getDirectory().then(async (directory) => {
+              const files = [];
+              for await (const [name, handle] of directory.entries()) {
+                if (handle.kind === "file") files.push([name, (await handle.getFile()).size]);
+              }
+              return files.sort();
+            }, () => null);""")
+
+    def wait_ready(self):
+        """Waits for the worker to be up: its sink's form."""
+        return self.js("""return new Promise((resolve) => {
+            const check = () => document.body.dataset.sink ? resolve(document.body.dataset.sink)
+                                                           : setTimeout(check, 10);
+            check(); });""")
 
     def choose(self, path):
         # Emptied first, so that the same file chosen again is a change.
@@ -263,6 +296,11 @@ def restart_if_crashed(test):
 
 class PageTest(unittest.TestCase):
     """The page's cases, in one browser for the whole class."""
+
+    # The form of the records each engine takes from a file:// address:
+    # Chromium has no private file system there.
+    kForms = {"chromium": "blobs", "chromium-nosimd": "blobs", "firefox": "storage",
+              "webkit": "blobs"}
 
     @classmethod
     def setUpClass(cls):
@@ -484,14 +522,19 @@ class PageTest(unittest.TestCase):
             window.addEventListener("click", () => { window.inClick = true; }, true);
             window.addEventListener("click", () => { window.inClick = false; });
             const keep = (how, text) => { window.copied = { how: how, inClick: window.inClick, text: text }; };
+            // The write ends when the test lets it: the button says it is
+            // under way until then, and that it is done after.
+            let end = null;
+            window.endCopy = () => end();
+            const ended = new Promise((resolve) => { end = resolve; });
             navigator.clipboard.write = (items) => {
               const item = items[0];
               keep("write", null);
               const copied = window.copied;
               return Promise.resolve(item.getType("text/plain"))
-                .then((blob) => blob.text()).then((text) => { copied.text = text; });
+                .then((blob) => blob.text()).then((text) => { copied.text = text; }).then(() => ended);
             };
-            navigator.clipboard.writeText = (text) => { keep("writeText", text); return Promise.resolve(); };""")
+            navigator.clipboard.writeText = (text) => { keep("writeText", text); return ended; };""")
         self.browser.click("copy")
         copied = page.js("""
             return new Promise((resolve) => {
@@ -501,6 +544,13 @@ class PageTest(unittest.TestCase):
             });""")
         self.assertTrue(copied["inClick"], "the clipboard was written after the click: %r" % copied)
         self.assertEqual(copied["text"].encode(), page.saved())
+        self.assertEqual(page.text("copy"), "Copying…")
+        page.js("window.endCopy();")
+        self.assertEqual(page.js("""return new Promise((resolve) => {
+            const check = () => document.getElementById("copy").textContent === "Copied"
+              ? resolve("Copied") : setTimeout(check, 10);
+            setTimeout(() => resolve(document.getElementById("copy").textContent), 5000);
+            check(); });"""), "Copied")
 
     def test_unreadable_file(self):
         # A folder where a file was expected (where the driver can give
@@ -572,16 +622,17 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.saved(), want)
         self.assertEqual(page.js("return document.querySelectorAll('#links li').length"), 3000)
         self.assertEqual(page.text("links-note"),
-                         "The first 3,000 are shown; the saved file holds all 3,100.")
+                         "The first 3,000 are shown; Save gives all 3,100.")
         self.assertEqual(page.js("return document.querySelectorAll('#odd tbody tr').length"), 2000)
         self.assertEqual(page.text("odd-note"), "The first 2,000 of 3,100 are shown.")
         self.assertEqual(got["odd"], odd_pieces(raw)[:2000])
 
     def big_file(self):
-        """A file of 1.6 million addresses, about 100 MB, made once."""
+        """A file of 2 million lines, 127 MB of them, made once: 290 MB of
+        records, past any one part of them."""
         big = os.path.join(self.work, "big.txt")
         if not os.path.exists(big):
-            subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_input.py"), "1600000",
+            subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_input.py"), "2000000",
                             big], check=True)
         return big
 
@@ -662,6 +713,18 @@ class PageTest(unittest.TestCase):
         self.assertTrue(any(0 < value < size for value in seen), repr(seen[:20]))
         self.assertEqual(seen[-1], size)
         self.assertTrue(answered, "the page did not answer while converting %d MB" % (size // 10**6))
+        self.assertEqual(got["form"], self.kForms[options.browser])
+        # Copy, on records far past what a clipboard is for, says why not.
+        if page.shown("copy"):
+            page.js("window.copied = false; navigator.clipboard.write = navigator.clipboard.writeText = "
+                    "() => { window.copied = true; return Promise.resolve(); };")
+            self.browser.click("language")
+            self.browser.click("copy")
+            self.assertEqual(page.text("error"), "The result is %s, too large for the clipboard (Copy "
+                             "takes up to 16.0 MiB): save it with Save yaranaika.txt instead." %
+                             mib(len(want)))
+            self.assertFalse(page.shown("retry"))
+            self.assertFalse(page.js("return window.copied"), "hundreds of megabytes copied")
 
     def test_input_ends_early(self):
         # A Ctrl-Z in the first megabytes ends the input: the bar ends full.
@@ -737,8 +800,11 @@ class PageTest(unittest.TestCase):
             r"\g<1>0061736d01000000ff", html))
         self.browser.click("example")
         page.wait_done()
-        self.assertTrue(page.text("error").startswith("The conversion could not go on ("),
+        self.assertTrue(page.text("error").startswith("The converter could not start ("),
                         page.text("error"))
+        self.assertTrue(page.text("error").endswith(
+            "Try again; if it fails again, use another browser or the kakolink program."))
+        self.assertFalse(page.text("status").startswith("Done"), page.text("status"))
         self.assertTrue(page.shown("retry"))
 
     def test_silent_worker(self):
@@ -751,8 +817,9 @@ class PageTest(unittest.TestCase):
             short_patience(html), flags=re.S))
         self.browser.click("example")
         page.wait_done()
-        self.assertEqual(page.text("error"), "The conversion could not go on (the converter stopped "
-                         "answering); what was converted is kept below.")
+        self.assertEqual(page.text("error"), "The converter could not start (the converter stopped "
+                         "answering). Try again; if it fails again, use another browser or the "
+                         "kakolink program.")
         self.assertTrue(page.shown("retry"))
 
     def test_result_unreadable(self):
@@ -764,8 +831,11 @@ class PageTest(unittest.TestCase):
         page.js("Blob.prototype.arrayBuffer = () => new Promise(() => {});")
         self.browser.click("example")
         page.wait_done()
-        self.assertEqual(page.text("error"), "The conversion could not go on (the browser cannot "
-                         "read the result back); what was converted is kept below.")
+        self.assertEqual(page.text("error"), "The addresses were converted, but the browser lost "
+                         "them before they were kept (the browser cannot read the result back): "
+                         "there is nothing to save. Try again; if it happens again, use another "
+                         "browser or the kakolink program.")
+        self.assertEqual(page.text("status"), "")
         self.assertTrue(page.shown("retry"))
         self.assertFalse(page.shown("save"), "a result that cannot be read offered for saving")
 
@@ -800,6 +870,174 @@ class PageTest(unittest.TestCase):
         self.browser.click("example")
         page.wait_done()
         self.assertEqual(page.text("status"), "Done: 3 addresses, 1 odd line, 0 blank lines.")
+    def test_read_back_held(self):
+        # A run's result is shown and saved only for its own run: the first
+        # file's read-back is held while a second file converts, and the
+        # first never shows over the second once it is let go.
+        page = self.page
+        first = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\n" for i in range(3)) + b"odd\r\n"
+        second = b"".join((ADDRESS % (2000000000 + i)).encode() + b"\r\n" for i in range(7))
+        page.js("""
+            const original = Blob.prototype.arrayBuffer;
+            window.held = null;
+            // The first read of more than a byte: the read-back of the
+            // records, not a part's last byte (Blobs), which is read first.
+            Blob.prototype.arrayBuffer = function () {
+              if (window.held !== null || this.size <= 1) return original.call(this);
+              const blob = this;
+              return new Promise((resolve) => {
+                window.held = () => resolve(original.call(blob));
+              });
+            };""")
+        page.give(first, self.folder, "first.txt")
+        self.assertTrue(page.js("""return new Promise((resolve) => {
+            const check = () => window.held !== null ? resolve(true) : setTimeout(check, 5);
+            setTimeout(() => resolve(false), 20000);
+            check(); });"""), "the first run's read-back never began")
+        got, want = self.convert(second)
+        self.assertEqual(got["records"], want)
+        page.js("window.held();")
+        # The first run's read-back, let go, has time to do harm.
+        time.sleep(1)
+        self.assertEqual(page.text("status"), "Done: 7 addresses, 0 odd lines, 0 blank lines.")
+        self.assertEqual(page.js("return Array.from(document.querySelectorAll('#links a'), "
+                                 "(a) => a.textContent)"),
+                         [line.decode() for line in want.split(b"\r\n")[:-1]])
+        self.assertFalse(page.shown("odd"), "the first file's odd line shows")
+        self.assertEqual(page.saved(), want)
+        self.assertEqual(page.js("return document.body.dataset.runs"), "1")
+
+    def test_records_file(self):
+        # Storage: the records are one file of the page's, which a second
+        # run empties and fills again, and which a reload leaves to no one.
+        page = self.page
+        if page.wait_ready() != "storage":
+            self.skipTest("%s has no private file system at %s" % (options.browser, page.url))
+        others = page.sink_files()
+        first = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\n" for i in range(500))
+        second = (ADDRESS % 1234567890).encode() + b"\r\n"
+        for raw in [first, second]:
+            got, want = self.convert(raw)
+            self.assertEqual(got["records"], want)
+            files = [f for f in page.sink_files() if f not in others]
+            self.assertEqual([size for _, size in files], [len(want)], repr(files))
+        page.load()
+        page.wait_ready()
+        left = page.js("""return new Promise((resolve) => {
+            const deadline = Date.now() + 15000;
+            const check = () => navigator.storage.getDirectory().then(async (directory) => {
+              const names = [];
+              for await (const name of directory.keys()) names.push(name);
+              if (!names.includes(arguments[0]) || Date.now() > deadline) resolve(names);
+              else setTimeout(check, 50);
+            });
+            check(); });""", files[0][0])
+        self.assertNotIn(files[0][0], left, "the last visit's records are left behind")
+
+    def test_quota(self):
+        # Storage with too little room (Chromium's protocol sets the
+        # origin's quota): the page says how much the records needed, and
+        # never Done; nothing is offered to save, and the room is given back.
+        page = self.page
+        if options.browser != "chromium" or page.wait_ready() != "storage":
+            self.skipTest("an origin's quota is set through Chromium's own protocol")
+        driver = self.browser.driver
+        origin = page.js("return location.origin")
+        raw = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\n" for i in range(60000))
+        want = native_run(self.folder, raw)
+        driver.execute_cdp_cmd("Storage.overrideQuotaForOrigin",
+                               {"origin": origin, "quotaSize": len(want) // 2})
+        try:
+            page.give(raw, self.folder)
+            page.wait_done()
+            error = page.text("error")
+            self.assertTrue(error.startswith("The result needs %s, more than this browser lets the "
+                                             "page keep (" % mib(len(want))), error)
+            self.assertTrue(error.endswith("Free some disk space and try again, or use the "
+                                           "kakolink program."), error)
+            self.assertEqual(page.text("status"), "")
+            self.assertFalse(page.shown("save") or page.shown("copy"))
+            self.assertTrue(page.shown("retry"))
+            self.assertEqual([size for name, size in page.sink_files()
+                              if name.startswith("kakolink-records-")], [0])
+        finally:
+            driver.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {"origin": origin})
+        self.browser.click("retry")
+        page.wait_done()
+        self.assertEqual(page.saved(), want)
+
+    def test_picked_file(self):
+        # Where the browser has a save dialog and no storage, the user may
+        # pick the file first (here a file handle given in the dialog's
+        # place): the records stream into it. A dialog declined leaves the
+        # usual form.
+        page = self.page
+        if options.browser != "chromium" or not page.url.startswith("http"):
+            self.skipTest("a file handle to give in the dialog's place needs Chromium over http")
+        self.load_variant("picked", sink_forms(["picked", "blobs"]))
+        self.assertEqual(page.wait_ready(), "blobs")
+        page.js("""
+            window.showSaveFilePicker = async (options) => {
+              if (window.decline) throw new DOMException("The user aborted a request.", "AbortError");
+              window.suggested = options.suggestedName;
+              const directory = await navigator.storage.getDirectory();
+              return directory.getFileHandle("picked.txt", { create: true });
+            };""")
+        self.assertTrue(page.shown("pick"))
+        self.browser.click("pick")
+        self.assertEqual(page.js("""return new Promise((resolve) => {
+            const check = () => window.suggested ? resolve(window.suggested) : setTimeout(check, 5);
+            check(); });"""), "yaranaika.txt")
+        page.js("return new Promise((resolve) => setTimeout(resolve, 100))")
+        self.assertEqual(page.text("status"), "The next result goes to picked.txt, the file you "
+                         "chose. Now choose, drop or paste the input.")
+        page.choose(self.big_file())
+        page.wait_done()
+        got = page.result(digest=True)
+        with open(self.big_file(), "rb") as f:
+            want = native_run(self.folder, f.read())
+        self.assertEqual(got["form"], "picked")
+        self.assertEqual(got["records"], hashlib.sha256(want).hexdigest())
+        self.assertTrue(page.text("status").endswith(
+            "The result is written to picked.txt, the file you chose."), page.text("status"))
+        self.assertEqual(page.text("links-note"), "The first 3,000 are shown; picked.txt, the file "
+                         "you chose, holds all %s." % format(want.count(b"\n"), ","))
+        self.assertIn(["picked.txt", len(want)], page.sink_files())
+        # Declined: the next run's records take the usual form.
+        page.js("window.decline = true;")
+        self.browser.click("pick")
+        got, want = self.convert((ADDRESS % 1234567890).encode())
+        self.assertEqual((got["form"], got["records"]), ("blobs", want))
+        self.assertEqual(page.text("status"), "Done: 1 address, 0 odd lines, 0 blank lines.")
+
+    def test_read_stalls(self):
+        # A browser that stops giving the file's bytes (Chromium's store of
+        # Blobs, overrun) ends the reading as an error of reading, once the
+        # read's patience (cut short here) is over: never a silent wait.
+        page = self.page
+        mark = "const kReadPatience = 20000;"
+        self.load_variant("stalled", lambda html: html.replace(mark, "const kReadPatience = 500;"))
+        page.js("""
+            for (const kind of ["ReadableStreamDefaultReader", "ReadableStreamBYOBReader"]) {
+              if (!self[kind]) continue;
+              const read = self[kind].prototype.read;
+              let reads = 0;
+              self[kind].prototype.read = function (...args) {
+                return ++reads === 1 ? read.apply(this, args) : new Promise(() => {});
+              };
+            }""")
+        raw = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\n" for i in range(40000))
+        page.give(raw, self.folder)
+        page.wait_done(60)
+        given = page.js("return window.kakolinkResult.stalled")
+        self.assertEqual(page.text("error"), "The browser stopped giving the file's bytes after %s: "
+                         "what came before is converted below. Try again, or use another browser "
+                         "or the kakolink program." % ("%d KiB" % round(given / 1024) if given < 1048576
+                                                       else mib(given)))
+        self.assertTrue(page.shown("retry"))
+        got, _ = page.result(), None
+        self.assertTrue(got["counts"]["readFailed"])
+        self.assertEqual(got["records"], native_run(self.folder, raw[:given]))
 
     def test_without_javascript(self):
         if options.browser != "chromium":
@@ -850,6 +1088,7 @@ class PageTest(unittest.TestCase):
                     case, options.seed, ", ".join(problems), raw[:200]))
             shutil.rmtree(folder)
         self.assertEqual(failures, [], "\n".join(failures))
+        self.assertEqual(self.page.result()["form"], self.kForms[options.browser])
 
 
 def main():

@@ -172,6 +172,14 @@ class ServedPageTest(PageTest):
             cls.site.stop()
             shutil.rmtree(cls.work, ignore_errors=True)
 
+    # The form of the records each engine takes over http.
+    kForms = {"chromium": "storage", "firefox": "storage", "webkit": "blobs"}
+
+    def load_variant(self, name, edit):
+        """The site's page with `edit` made to it, served beside it."""
+        self.site.write(name + ".html", edit(self.site.read("index.html").decode()).encode())
+        self.page.load(self.site.url + name + ".html")
+
     def tearDown(self):
         super().tearDown()
         # Only the site's own files were asked for, and each was there.
@@ -708,7 +716,11 @@ def main():
     options.screenshots = None
     # page_check's cases read its options: the site's page stands for the page.
     page_check.options = options
-    served = ["test_first_view", "test_example", "test_paste", "test_model"]
+    served = ["test_first_view", "test_example", "test_paste", "test_model", "test_read_back_held",
+              "test_records_file", "test_quota", "test_picked_file", "test_result_unreadable"]
+    # The big file once over http: Chromium's storage there.
+    if options.browser == "chromium":
+        served.append("test_large_file")
     own = [name for name in unittest.TestLoader().getTestCaseNames(SiteTest)]
     if options.only:
         wanted = options.only.split(",")

@@ -45,7 +45,7 @@ async function startWorker(form) {
   let wake = null;
   const scope = {
     postMessage: (message) => { answers.push(message); if (wake) wake(); },
-    Blob, TextDecoder, TextEncoder, WebAssembly, console, setTimeout, clearTimeout,
+    Blob, TextDecoder, TextEncoder, WebAssembly, console, setTimeout, clearTimeout, performance,
     location: { href: "blob:null/worker" }, importScripts: () => {},
   };
   scope.self = scope;
@@ -76,6 +76,7 @@ const kChunkings = [
 
 let failed = 0;
 let runs = 0;
+let parts = 0;
 for (const form of Object.keys(engines)) {
   const worker = await startWorker(form);
   for (const folder of cases) {
@@ -89,24 +90,38 @@ for (const form of Object.keys(engines)) {
       if (which < 3 && input.length > 20000) continue;
       const run = ++runs;
       worker.send({ type: "begin", run });
+      // The worker's answer to what was sent last: a part of the records
+      // is taken as the page takes it, and the run goes on.
+      const answer = async () => {
+        for (;;) {
+          const got = await worker.next();
+          if (got.type !== "part") return got;
+          parts += 1;
+          // Nothing goes on before the page takes the part: no chunk is
+          // taken and no run ends, so that parts never pile up.
+          await new Promise((resolve) => setTimeout(resolve, 0));
+          if (worker.answers.length > 0) {
+            throw new Error(`the worker went on before its part was taken: ${worker.answers[0].type}`);
+          }
+          worker.send({ type: "kept", run });
+        }
+      };
       let done = null;
       for (let at = 0; at < input.length && done === null;) {
         const count = Math.min(input.length - at, size());
         const chunk = input.subarray(at, at + count);
         worker.send({ type: "chunk", run, bytes: chunk.buffer.slice(chunk.byteOffset, chunk.byteOffset + count) });
         at += count;
-        while (worker.answers.length > 0) {
-          const answer = await worker.next();
-          if (answer.type !== "took") done = answer;
-        }
+        const got = await answer();
+        if (got.type !== "took") done = got;
       }
       if (done === null) {
         worker.send({ type: "end", run, failed: false });
-        done = await worker.next();
+        done = await answer();
       }
       const problems = [];
       if (done.type !== "done" || done.run !== run) problems.push(`ended ${JSON.stringify(done)}`);
-      const records = Buffer.from(await done.records.arrayBuffer());
+      const records = Buffer.from(done.records ? await done.records.arrayBuffer() : new ArrayBuffer(0));
       if (!records.equals(want)) problems.push(`records differ (${records.length} bytes, want ${want.length})`);
       const odd = done.oddLines.map((o) => `${o.line} ${o.reason}`);
       const counts = JSON.stringify(done.counts);
@@ -121,5 +136,5 @@ for (const form of Object.keys(engines)) {
     }
   }
 }
-console.log(`worker: ${runs} runs in ${cases.length} cases, ${failed} failed`);
+console.log(`worker: ${runs} runs in ${cases.length} cases, ${parts} parts, ${failed} failed`);
 process.exit(failed > 0 ? 1 : 0);

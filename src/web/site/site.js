@@ -1,7 +1,7 @@
 // The page's part for the site folder only (index.html; the single file
-// has none of it). It follows page.js in the same script and uses its
-// names. It registers the service worker (sw.js) and says when a new
-// version is ready; it converts what the address carries, text shared into
+// has none of it). It follows page.js in the same script, uses its view
+// (view.js) and convert(), and attaches through the page's events. It
+// registers the service worker (sw.js) and says when a new version is ready; it converts what the address carries, text shared into
 // the site (?text=...&url=..., also typed or bookmarked) or a file shared
 // into it (?shared=file, kept by the service worker); and it shares the
 // result onward where the browser can.
@@ -26,6 +26,7 @@ Object.assign(kTexts.en, {
 });
 
 let shared = null;  // what the Share button hands on, once a run is done
+let shareFor = 0;  // the run whose result it is
 let updateAccepted = false;
 
 function addSiteControls() {
@@ -52,15 +53,13 @@ function addSiteControls() {
 
 // The Share button, offered once a run ends with records, where the
 // browser shares: what it shares is made ready now, so that the click
-// shares at once, within the user's gesture.
-async function offerShare() {
+// shares at once, within the user's gesture. `result` is the run's, as the
+// page's "kakolink:run-done" event carries it.
+async function offerShare(result) {
   shared = null;
   $("share").hidden = true;
-  const finished = records;
-  if (document.body.dataset.state !== "done" || finished === null || finished.size === 0 ||
-      typeof navigator.share !== "function") {
-    return;
-  }
+  const finished = result.kept ? result.records : null;
+  if (finished === null || finished.size === 0 || typeof navigator.share !== "function") return;
   const file = new File([finished], "yaranaika.txt", { type: "text/plain" });
   let data = null;
   if (finished.size <= kShareTextBytes) {
@@ -68,7 +67,8 @@ async function offerShare() {
   } else if (typeof navigator.canShare === "function" && navigator.canShare({ files: [file] })) {
     data = { files: [file] };
   }
-  if (data === null || records !== finished) return;
+  // A newer run began meanwhile: it offers its own.
+  if (data === null || shareFor !== result.run) return;
   shared = data;
   $("share").hidden = false;
 }
@@ -78,9 +78,7 @@ function shareResult() {
   navigator.share(shared).catch((error) => {
     // The user closed the share sheet: nothing to say.
     if (error && error.name === "AbortError") return;
-    $("error").textContent = String(error);
-    $("failure").hidden = false;
-    $("retry").hidden = true;
+    view.failure(String(error), false);
   });
 }
 
@@ -170,9 +168,18 @@ async function watchVersions() {
 }
 
 addSiteControls();
-applyLanguage();
-new MutationObserver(offerShare).observe(document.body,
-  { attributes: true, attributeFilter: ["data-state"] });
+view.apply();
+// The page tells of its runs through events: a run that begins takes the
+// last one's Share away, and one that is done offers its own.
+document.addEventListener("kakolink:run-start", (event) => {
+  shareFor = event.detail.run;
+  shared = null;
+  $("share").hidden = true;
+});
+document.addEventListener("kakolink:run-done", (event) => {
+  shareFor = event.detail.run;
+  offerShare(event.detail);
+});
 $("share").addEventListener("click", shareResult);
 takeAddress();
 takeLaunches();

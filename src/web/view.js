@@ -1,0 +1,316 @@
+// The view: everything the page shows, in the page's language. It holds
+// no run of its own: the controller (page.js) tells it the state and the
+// result, and it shows them; it reads back nothing.
+//
+//   view.language               "ja" or "en"
+//   view.texts()                the texts of the language
+//   view.apply()                shows every text in the language
+//   view.clear(total)           a run begins: no earlier result is shown
+//   view.progress(done, total)  the input read so far
+//   view.show(state, result)    the state ("idle", "working", "done") and
+//                               the last result (page.js gives its shape)
+//   view.links(list)            the links of the first records
+//   view.failure(text, retry)   an error of its own (Copy, Share), and
+//                               whether Try again can help
+// The site's part adds its own texts to kTexts before the first apply().
+
+const kTexts = {
+  ja: {
+    switchLanguage: "English",
+    intro: "掲示板のスレッドのアドレスを、過去ログ倉庫のアドレスに変えます。ファイルもテキストもこのブラウザーの中だけで処理され、どこにも送られません。",
+    tryExample: "例で試す",
+    inputHeading: "入力",
+    dropHere: "uho.txt などのファイルをここにドロップ",
+    chooseFile: "ファイルを選ぶ",
+    pickOutput: "保存先を選んでから変換",
+    pasteLabel: "またはアドレスを貼り付け（1行に1つ）",
+    pasteNote: "貼り付けたテキストは UTF-8 のバイト列として変換します。Shift_JIS のファイルはファイルとして選んでください。",
+    convertPaste: "貼り付けたテキストを変換",
+    resultHeading: "結果",
+    progressLabel: "進み具合",
+    save: "yaranaika.txt を保存",
+    copy: "アドレスをすべてコピー",
+    copied: "コピーしました",
+    copying: "コピー中…",
+    linksHeading: "過去ログのアドレス",
+    oddHeading: "変換できなかった行",
+    lineNumber: "行",
+    lineText: "内容",
+    message: "メッセージ",
+    privacy: "kakolink はアドレスを作るだけで、何も取りに行きません。このページはオフラインで動きます。",
+    working: (done, total) => `変換中… ${bytes(done)} / ${bytes(total)}`,
+    finishing: "結果を確かめています…",
+    summary: (c) => `完了: アドレス ${number(c.records)} 件、変換できなかった行 ${number(c.oddLines)} 件、空行 ${number(c.blankLines)} 件。`,
+    linksNote: (shown, all) => `最初の ${number(shown)} 件を表示しています（全 ${number(all)} 件は「yaranaika.txt を保存」で保存できます）。`,
+    linksNotePicked: (shown, all, name) => `最初の ${number(shown)} 件を表示しています（全 ${number(all)} 件は選んだファイル ${name} にあります）。`,
+    oddNote: (shown, all) => `最初の ${number(shown)} 件を表示しています（全 ${number(all)} 件）。`,
+    picked: (name) => `次の変換の結果は選んだファイル ${name} に書きます。ファイルを選ぶか、ドロップか貼り付けをしてください。`,
+    pickedDone: (name) => `結果は選んだファイル ${name} に書きました。`,
+    readFailed: (m) => `${m} 読み込めたところまでの結果は残っています。`,
+    readStalled: (n) => `ブラウザーがファイルの ${bytes(n)} より先を読み出さなくなりました。そこまでの結果は下にあります。もう一度試すか、別のブラウザーか kakolink のプログラムをお使いください。`,
+    failed: (e) => `変換が止まりました（${e}）。この変換の結果は残っていません。`,
+    lost: (e) => `変換はできましたが、結果を保存する前にブラウザーが失いました（${e}）。保存できるものはありません。もう一度試すか、別のブラウザーか kakolink のプログラムをお使いください。`,
+    quota: (needed, free) => `結果には ${bytes(needed)} 必要ですが、このブラウザーがこのページに使わせる領域は ${free === null ? "それより小さい" : "残り " + bytes(free)} です。ディスクの空きを増やしてもう一度試すか、kakolink のプログラムをお使いください。`,
+    diskFull: (needed, name) => `結果には ${bytes(needed)} 必要ですが、${name} を書けなくなりました（ディスクがいっぱいです）。空きを増やすか、別の場所を選んでもう一度試してください。`,
+    noWorker: "このブラウザーではバックグラウンドの処理を始められません。別のブラウザーか kakolink のプログラムをお使いください。",
+    engineFailed: (e) => `変換の仕組みを始められませんでした（${e}）。もう一度試して、それでもだめなら別のブラウザーか kakolink のプログラムをお使いください。`,
+    noAnswer: "変換の処理から応答がありません",
+    noResult: "ブラウザーが結果を読み出せません",
+    copyTooBig: (size) => `結果は ${bytes(size)} あり、クリップボードに入れるには大きすぎます（コピーは ${bytes(kCopyMaxBytes)} まで）。「yaranaika.txt を保存」で保存してください。`,
+    retry: "もう一度試す",
+  },
+  en: {
+    switchLanguage: "日本語",
+    intro: "Turns bulletin-board thread addresses into the addresses of the same threads on the log archive. Files and text are handled inside this browser only and sent nowhere.",
+    tryExample: "Try the example",
+    inputHeading: "Input",
+    dropHere: "Drop a file such as uho.txt here",
+    chooseFile: "Choose a file",
+    pickOutput: "Choose where to save, then convert",
+    pasteLabel: "Or paste addresses (one per line)",
+    pasteNote: "Pasted text is converted as its UTF-8 bytes. Choose a Shift_JIS file as a file.",
+    convertPaste: "Convert the pasted text",
+    resultHeading: "Result",
+    progressLabel: "Progress",
+    save: "Save yaranaika.txt",
+    copy: "Copy all addresses",
+    copied: "Copied",
+    copying: "Copying…",
+    linksHeading: "Archive addresses",
+    oddHeading: "Lines that could not be converted",
+    lineNumber: "Line",
+    lineText: "Text",
+    message: "Message",
+    privacy: "kakolink only composes addresses and fetches nothing. This page works offline.",
+    working: (done, total) => `Converting… ${bytes(done)} of ${bytes(total)}`,
+    finishing: "Checking the result…",
+    summary: (c) => `Done: ${count(c.records, "address", "addresses")}, ${count(c.oddLines, "odd line", "odd lines")}, ${count(c.blankLines, "blank line", "blank lines")}.`,
+    linksNote: (shown, all) => `The first ${number(shown)} are shown; Save gives all ${number(all)}.`,
+    linksNotePicked: (shown, all, name) => `The first ${number(shown)} are shown; ${name}, the file you chose, holds all ${number(all)}.`,
+    oddNote: (shown, all) => `The first ${number(shown)} of ${number(all)} are shown.`,
+    picked: (name) => `The next result goes to ${name}, the file you chose. Now choose, drop or paste the input.`,
+    pickedDone: (name) => `The result is written to ${name}, the file you chose.`,
+    readFailed: (m) => `${m} (the file could not be read to its end; what was read is converted below).`,
+    readStalled: (n) => `The browser stopped giving the file's bytes after ${bytes(n)}: what came before is converted below. Try again, or use another browser or the kakolink program.`,
+    failed: (e) => `The conversion stopped (${e}); nothing of this run is kept.`,
+    lost: (e) => `The addresses were converted, but the browser lost them before they were kept (${e}): there is nothing to save. Try again; if it happens again, use another browser or the kakolink program.`,
+    quota: (needed, free) => `The result needs ${bytes(needed)}, more than this browser lets the page keep (${free === null ? "less" : bytes(free) + " free"}). Free some disk space and try again, or use the kakolink program.`,
+    diskFull: (needed, name) => `The result needs ${bytes(needed)}, and ${name} could not take it all (the disk is full). Free some space or choose another place, and try again.`,
+    noWorker: "This browser cannot start the background work: use another browser or the kakolink program.",
+    engineFailed: (e) => `The converter could not start (${e}). Try again; if it fails again, use another browser or the kakolink program.`,
+    noAnswer: "the converter stopped answering",
+    noResult: "the browser cannot read the result back",
+    copyTooBig: (size) => `The result is ${bytes(size)}, too large for the clipboard (Copy takes up to ${bytes(kCopyMaxBytes)}): save it with Save yaranaika.txt instead.`,
+    retry: "Try again",
+  },
+};
+
+// Links shown on the page; Save gives them all.
+const kMaxLinksShown = 3000;
+// The largest result that Copy puts on the clipboard, which is made for
+// text of a page or a few, not for hundreds of megabytes.
+const kCopyMaxBytes = 16 * 1024 * 1024;
+
+const $ = (id) => document.getElementById(id);
+
+// A number as the page's language writes it, whatever the browser's own.
+function number(n) {
+  return n.toLocaleString(view.language);
+}
+
+function count(n, one, many) {
+  return `${number(n)} ${n === 1 ? one : many}`;
+}
+
+function bytes(size) {
+  return size < 1024 * 1024 ? `${(size / 1024).toFixed(0)} KiB` : `${(size / 1048576).toFixed(1)} MiB`;
+}
+
+// A line's bytes as text: UTF-8 where they are, else Shift_JIS.
+function lineText(data) {
+  try {
+    return new TextDecoder("utf-8", { fatal: true }).decode(data);
+  } catch (error) {
+    return new TextDecoder("shift_jis").decode(data);
+  }
+}
+
+const view = {
+  language: (navigator.languages || [navigator.language || "ja"]).some((l) => l.startsWith("ja"))
+    ? "ja" : "en",
+  state: "idle",
+  result: null,
+  done: 0,
+  total: 0,
+  own: null,  // an error of the view's own: { text, retry }
+  pickedName: "",  // the file the user picked for the next run
+
+  texts() {
+    return kTexts[this.language];
+  },
+
+  apply() {
+    document.documentElement.lang = this.language;
+    for (const element of document.querySelectorAll("[data-text]")) {
+      element.textContent = this.texts()[element.dataset.text];
+    }
+    $("language").setAttribute("lang", this.language === "ja" ? "en" : "ja");
+    this.status();
+  },
+
+  clear(total) {
+    this.result = null;
+    this.own = null;
+    this.done = 0;
+    this.total = total;
+    $("progress").setAttribute("max", String(Math.max(1, total)));
+    $("progress").setAttribute("value", "0");
+    $("links").replaceChildren();
+    $("odd").querySelector("tbody").replaceChildren();
+    $("odd").hidden = true;
+    $("save").hidden = true;
+    $("save").removeAttribute("href");
+    $("copy").hidden = true;
+    $("copy").textContent = this.texts().copy;
+    $("links-note").hidden = true;
+    $("odd-note").hidden = true;
+  },
+
+  progress(done, total) {
+    this.done = done;
+    this.total = total;
+    $("progress").setAttribute("value", String(done));
+    this.status();
+  },
+
+  show(state, result) {
+    this.state = state;
+    this.result = result;
+    document.body.dataset.state = state === "finishing" ? "working" : state;
+    if (state === "done") {
+      // The input is over, at its end or before it (a Ctrl-Z, say).
+      $("progress").setAttribute("value", String(Math.max(1, this.total)));
+      this.oddLines(result);
+    }
+    this.status();
+  },
+
+  status() {
+    const texts = this.texts();
+    const result = this.result;
+    const status = $("status");
+    if (this.state === "working") {
+      status.textContent = texts.working(this.done, this.total);
+    } else if (this.state === "finishing") {
+      status.textContent = texts.finishing;
+    } else if (result && result.kept) {
+      status.textContent = texts.summary(result.counts);
+      if (result.form === "picked") status.textContent += " " + texts.pickedDone(result.name);
+    } else if (this.pickedName && this.state !== "working") {
+      status.textContent = texts.picked(this.pickedName);
+    } else {
+      status.textContent = "";
+    }
+    let error = "";
+    let retry = false;
+    if (this.own) {
+      error = this.own.text;
+      retry = this.own.retry;
+    } else if (result && (this.state === "done" || this.state === "idle")) {
+      ({ error, retry } = this.failureOf(result, texts));
+    }
+    $("error").textContent = error;
+    $("failure").hidden = error === "";
+    $("retry").hidden = !retry;
+    if (result && result.kept) this.notes(result);
+  },
+
+  // What went wrong with a run, if anything, and whether Try again can
+  // help: never for the file's own fault, nor for a browser without workers.
+  failureOf(result, texts) {
+    switch (result.outcome) {
+      case "readFailed":
+        // The browser itself stopped giving the file's bytes: trying again may help.
+        if (result.stalled !== null) return { error: texts.readStalled(result.stalled), retry: true };
+        return { error: texts.readFailed(result.readFailed), retry: false };
+      case "failed": return { error: texts.failed(result.error), retry: true };
+      case "lost": return { error: texts.lost(result.error), retry: true };
+      case "quota":
+        return { error: result.form === "picked" ? texts.diskFull(result.needed, result.name)
+                                                 : texts.quota(result.needed, result.free),
+                 retry: true };
+      case "noWorker": return { error: texts.noWorker, retry: false };
+      case "engine": return { error: texts.engineFailed(result.error), retry: true };
+      default: return { error: "", retry: false };
+    }
+  },
+
+  notes(result) {
+    const texts = this.texts();
+    const linksShown = $("links").children.length;
+    $("links-note").hidden = linksShown >= result.counts.records;
+    $("links-note").textContent = result.form === "picked"
+      ? texts.linksNotePicked(linksShown, result.counts.records, result.name)
+      : texts.linksNote(linksShown, result.counts.records);
+    $("odd-note").hidden = result.oddLines.length >= result.counts.oddLines;
+    $("odd-note").textContent = texts.oddNote(result.oddLines.length, result.counts.oddLines);
+  },
+
+  // The links of the first records (`text`, as read back), and the Save
+  // link to all of them at `url`.
+  links(text, url, size) {
+    const lines = text.split("\r\n");
+    // The last part is an unfinished record, or nothing.
+    lines.pop();
+    const list = document.createDocumentFragment();
+    for (const address of lines.slice(0, kMaxLinksShown)) {
+      const item = document.createElement("li");
+      const link = document.createElement("a");
+      link.href = address;
+      link.target = "_blank";
+      link.rel = "noopener noreferrer";
+      link.textContent = address;
+      item.append(link);
+      list.append(item);
+    }
+    $("links").replaceChildren(list);
+    $("save").href = url;
+    $("save").hidden = false;
+    $("copy").hidden = size === 0 || !navigator.clipboard;
+  },
+
+  oddLines(result) {
+    const rows = document.createDocumentFragment();
+    for (const odd of result.oddLines) {
+      const row = document.createElement("tr");
+      const line = document.createElement("td");
+      line.textContent = odd.line.toLocaleString(this.language);
+      const text = document.createElement("td");
+      text.className = "text";
+      text.textContent = lineText(odd.bytes).replace(/\n$/, "");
+      // What the program says of the line: the reason where the worker
+      // gives one, else the program's own message for an odd key.
+      const said = document.createElement("td");
+      said.lang = "ja";
+      said.textContent = odd.reason ? odd.reason : result.oddKey;
+      row.append(line, text, said);
+      rows.append(row);
+    }
+    $("odd").querySelector("tbody").replaceChildren(rows);
+    $("odd").hidden = result.oddLines.length === 0;
+  },
+
+  failure(text, retry) {
+    this.own = text === "" ? null : { text: text, retry: retry };
+    this.status();
+  },
+
+  // Brings the status into view where it is off screen, with the result's
+  // heading at the top: on a phone the result lies below the input.
+  reveal() {
+    const box = $("status").getBoundingClientRect();
+    if (box.top < 0 || box.bottom > window.innerHeight) {
+      $("result-heading").scrollIntoView({ block: "start" });
+    }
+  },
+};
