@@ -37,6 +37,19 @@ const kTexts = {
     lineNumber: "行",
     lineText: "内容",
     message: "メッセージ",
+    why: "理由",
+    // Why a line is odd, by the name the engine gives the reason.
+    reasons: {
+      fields: "「/」で区切った部分が6つ未満で、スレッドのアドレスではありません。",
+      host: "ホスト名（「//」のあとの部分）が31バイトを超えています。",
+      board: "板の名前（5番目の部分）が15バイトを超えています。",
+      dots: "ホスト名が「.」だけです。",
+      cut: "行が127バイトを超え、スレッドキーが途中で切れています。行を短くしてください。",
+      key: "スレッドキーがありません（6番目の部分に数字がないか、0です）。",
+      sign: "スレッドキーにマイナス記号が付いています。",
+      short: "スレッドキーの桁が足りません（10桁、または9で始まる9桁が必要です）。",
+      large: "スレッドキーが 2147483647 を超えています。",
+    },
     privacy: "kakolink はアドレスを作るだけで、何も取りに行きません。このページはオフラインで動きます。",
     working: (done, total) => `変換中… ${bytes(done)} / ${bytes(total)}`,
     finishing: "結果を確かめています…",
@@ -81,6 +94,18 @@ const kTexts = {
     lineNumber: "Line",
     lineText: "Text",
     message: "Message",
+    why: "Why",
+    reasons: {
+      fields: "Fewer than six parts between slashes: not a thread address.",
+      host: "The host (the part after //) is longer than 31 bytes.",
+      board: "The board (the fifth part) is longer than 15 bytes.",
+      dots: "The host is nothing but dots.",
+      cut: "The line is longer than 127 bytes and cuts the thread key short: shorten the line.",
+      key: "No thread key: the sixth part has no number, or it is 0.",
+      sign: "The thread key has a minus sign.",
+      short: "The thread key is too short: it needs ten digits, or nine starting with 9.",
+      large: "The thread key is above 2147483647.",
+    },
     privacy: "kakolink only composes addresses and fetches nothing. This page works offline.",
     working: (done, total) => `Converting… ${bytes(done)} of ${bytes(total)}`,
     finishing: "Checking the result…",
@@ -153,6 +178,9 @@ const view = {
     document.documentElement.lang = this.language;
     for (const element of document.querySelectorAll("[data-text]")) {
       element.textContent = this.texts()[element.dataset.text];
+    }
+    for (const element of document.querySelectorAll("[data-reason]")) {
+      element.textContent = this.texts().reasons[element.dataset.reason] || "";
     }
     $("language").setAttribute("lang", this.language === "ja" ? "en" : "ja");
     this.status();
@@ -288,12 +316,15 @@ const view = {
       const text = document.createElement("td");
       text.className = "text";
       text.textContent = lineText(odd.bytes).replace(/\n$/, "");
-      // What the program says of the line: the reason where the worker
-      // gives one, else the program's own message for an odd key.
+      // What the program says of the line, in its own words, and why the
+      // line is odd, in the page's.
       const said = document.createElement("td");
       said.lang = "ja";
-      said.textContent = odd.reason ? odd.reason : result.oddKey;
-      row.append(line, text, said);
+      said.textContent = result.oddKey;
+      const why = document.createElement("td");
+      why.dataset.reason = odd.reason;
+      why.textContent = this.texts().reasons[odd.reason] || "";
+      row.append(line, text, said, why);
       rows.append(row);
     }
     $("odd").querySelector("tbody").replaceChildren(rows);

@@ -609,9 +609,37 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.text("status"), "Done: 2 addresses, 2 odd lines, 2 blank lines.")
         rows = page.js("return Array.from(document.querySelectorAll('#odd tbody tr'), "
                        "(r) => Array.from(r.cells, (c) => c.textContent))")
-        self.assertEqual(rows, [["3", "変なアドレス", ODD], ["5", "y" * 127, ODD],
-                                ["5", "y" * 73, ODD]])
+        self.assertEqual([row[:3] for row in rows], [["3", "変なアドレス", ODD],
+                                                      ["5", "y" * 127, ODD], ["5", "y" * 73, ODD]])
         self.assertEqual(got["odd"], odd_pieces(raw))
+
+    def test_reasons(self):
+        # Each odd line says why it is odd, in the page's language, beside
+        # the program's own message: a line of each reason, as the model
+        # names them.
+        page = self.page
+        lines = [b"x/y", b"http://" + b"h" * 32 + b"/t/r/b/1234567890",
+                 b"http://a.bbs.example/t/r/" + b"b" * 16 + b"/1234567890",
+                 b"http://.../t/r/b/1234567890",
+                 b"http://a.bbs.example/" + b"t" * 80 + b"/r/b/" + b"1234567890" * 3,
+                 b"http://a.bbs.example/t/r/b/x", b"http://a.bbs.example/t/r/b/-1234567890",
+                 b"http://a.bbs.example/t/r/b/12345", b"http://a.bbs.example/t/r/b/3000000000"]
+        raw = b"".join(line + b"\r\n" for line in lines)
+        got, _ = self.convert(raw)
+        want = [reason for _, reason, _ in odd_rows(raw)]
+        self.assertEqual(len(set(want)), 9, "not one line of each reason: %r" % want)
+        self.assertEqual(got["reasons"], want)
+        said = """return Array.from(document.querySelectorAll('#odd tbody tr'), (r) =>
+                    [r.cells[2].textContent, r.cells[2].lang, r.cells[3].textContent]);"""
+        english = page.js(said)
+        self.assertEqual({(message, lang) for message, lang, _ in english}, {(ODD, "ja")})
+        self.assertEqual(len({why for _, _, why in english}), 9, repr(english))
+        self.assertIn("2147483647", english[-1][2])
+        self.browser.click("language")
+        japanese = page.js(said)
+        self.assertTrue(all(re.search("[ぁ-んァ-ン]", why) for _, _, why in japanese),
+                        repr(japanese))
+        self.assertEqual(len({why for _, _, why in japanese}), 9)
 
     def test_display_limits(self):
         # 3,000 links and 2,000 odd lines shown; the notes say so, and the
