@@ -10,8 +10,9 @@ enum class OddReason : unsigned char {
   kHost,      // a host over kMaxHostLength bytes
   kBoard,     // a board over kMaxBoardLength bytes
   kDots,      // a host made only of dots: no server name
-  kCut,       // the key's digits run to a cut at kMaxPieceLength bytes that
-              // a digit follows (or a read error): the key goes on past it
+  kCut,       // the key's digits (kMaxKeyDigits at most: more are a large
+              // key) run to a cut at kMaxPieceLength bytes that a digit
+              // follows (or a read error): the key goes on past it
   kNoKey,     // the key is zero: no digit after its field's blanks and sign,
               // or only zeros
   kSigned,    // a "-" stands before the key's digits

@@ -71,9 +71,11 @@ def convert(piece, cut):
     sign, digits = match.groups()
     key = int(digits or b"0") * (-1 if sign == b"-" else 1)
     # A key whose digits run to a cut with a digit next is only the start
-    # of a longer key.
+    # of a longer key; one of more than eleven digits is too large whatever
+    # follows.
     if cut and seen == piece and digits and seen.endswith(fields[5]) \
-            and len([f for f in seen.split(b"/") if f]) == 6 and match.end() == len(fields[5]):
+            and len([f for f in seen.split(b"/") if f]) == 6 and match.end() == len(fields[5]) \
+            and len(digits.lstrip(b"0")) <= 11:
         return "odd", "cut"
     if key >= 10**9 and key <= 2**31 - 1:
         dir1, dir2 = key // 10**6, key // 10**5

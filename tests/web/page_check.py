@@ -621,19 +621,21 @@ class PageTest(unittest.TestCase):
         lines = [b"x/y", b"http://" + b"h" * 32 + b"/t/r/b/1234567890",
                  b"http://a.bbs.example/t/r/" + b"b" * 16 + b"/1234567890",
                  b"http://.../t/r/b/1234567890",
+                 b"http://a.bbs.example/" + b"t" * 91 + b"/r/b/1234567890" + b"5",
                  b"http://a.bbs.example/" + b"t" * 80 + b"/r/b/" + b"1234567890" * 3,
                  b"http://a.bbs.example/t/r/b/x", b"http://a.bbs.example/t/r/b/-1234567890",
                  b"http://a.bbs.example/t/r/b/12345", b"http://a.bbs.example/t/r/b/3000000000"]
         raw = b"".join(line + b"\r\n" for line in lines)
         got, _ = self.convert(raw)
         want = [reason for _, reason, _ in odd_rows(raw)]
-        self.assertEqual(len(set(want)), 9, "not one line of each reason: %r" % want)
+        self.assertEqual(len(set(want)), 9, "not every reason: %r" % want)
         self.assertEqual(got["reasons"], want)
         said = """return Array.from(document.querySelectorAll('#odd tbody tr'), (r) =>
                     [r.cells[2].textContent, r.cells[2].lang, r.cells[3].textContent]);"""
         english = page.js(said)
         self.assertEqual({(message, lang) for message, lang, _ in english}, {(ODD, "ja")})
         self.assertEqual(len({why for _, _, why in english}), 9, repr(english))
+        self.assertIn("127", english[4][2])
         self.assertIn("2147483647", english[-1][2])
         self.browser.click("language")
         japanese = page.js(said)
