@@ -99,6 +99,8 @@ def script_hash(html):
     the SHA-256 of its text."""
     text = re.search(r'<script type="module">(.*?)</script>', html, re.S).group(1)
     return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
+
+
 def sink_forms(forms):
     """An edit: the page with its records' forms narrowed to `forms`, in
     order of choice (storage, picked, blobs)."""
@@ -235,10 +237,11 @@ class Page:
             }, () => null);""")
 
     def wait_ready(self):
-        """Waits for the worker to be up: its sink's form."""
+        """Waits for the worker to be up: its sink's form (None after 60 s)."""
         return self.js("""return new Promise((resolve) => {
             const check = () => document.body.dataset.sink ? resolve(document.body.dataset.sink)
                                                            : setTimeout(check, 10);
+            setTimeout(() => resolve(null), 60000);
             check(); });""")
 
     def choose(self, path):
