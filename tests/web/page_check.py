@@ -283,7 +283,9 @@ def restart_if_crashed(test):
         test.browser.js("return true")
         return
     except Exception as error:  # whatever the driver raises for a dead session
-        said = " ".join(str(error).split()) or type(error).__name__
+        # The driver's message alone, without the stack it may append.
+        said = (getattr(error, "msg", None) or str(error)).strip().split("\n")[0] or \
+            type(error).__name__
     cls = type(test)
     try:
         cls.browser.quit()
