@@ -962,6 +962,34 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.text("status"), "Done: 7 addresses, 0 odd lines, 0 blank lines.")
         self.assertFalse(got["error"] or page.shown("failure"), page.text("error"))
 
+    def test_late_answer(self):
+        # The first file's last answer comes only once the second file is
+        # chosen (the answers held back here, then let go in order): the
+        # page shows and saves the second file's result, never the first's.
+        page = self.page
+        mark = "if (worker === controller.worker) onWorkerMessage(event.data);"
+        self.load_variant("late", lambda html: html.replace(mark, """
+            if (event.data.type === "done") {
+              window.held.push(() => { %s });
+              return;
+            }
+            %s""" % (mark, mark), 1))
+        page.js("window.held = [];")
+        first = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\n" for i in range(3)) + b"odd\r\n"
+        second = b"".join((ADDRESS % (2000000000 + i)).encode() + b"\r\n" for i in range(7))
+        page.give(first, self.folder, "first.txt")
+        self.assertTrue(self.until("window.held.length === 1"), "the first run never ended")
+        page.give(second, self.folder, "second.txt")
+        self.assertTrue(self.until("window.held.length === 2"), "the second run never ended")
+        page.js("for (const answer of window.held) answer();")
+        page.wait_done()
+        want = native_run(self.folder, second)
+        self.assertEqual(page.text("status"), "Done: 7 addresses, 0 odd lines, 0 blank lines.")
+        self.assertEqual(page.js("return document.querySelectorAll('#links a').length"), 7)
+        self.assertFalse(page.shown("odd"), "the first file's odd line shows")
+        self.assertEqual(page.saved(), want)
+        self.assertEqual(page.js("return document.body.dataset.runs"), "1")
+
     def test_worker_falls_silent(self):
         # A worker that is up but takes no chunk, or hears no end: the page
         # says so once its patience (cut to 3 s here) is over, and Try
