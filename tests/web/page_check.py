@@ -998,12 +998,13 @@ class PageTest(unittest.TestCase):
         page = self.page
         self.load_variant("silent-run", lambda html: html.replace(
             "const kWorkerPatience = 20000;", "const kWorkerPatience = 3000;"))
+        variant = page.js("return location.href")
         raw = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\nodd\r\n"
                        for i in range(200000))  # 12 MiB
         want = hashlib.sha256(native_run(self.folder, raw)).hexdigest()
         for dropped in ["chunk", "end"]:
             with self.subTest(dropped=dropped):
-                page.load()
+                page.load(variant)
                 page.wait_ready()
                 page.js("""
                     window.given = 0;
