@@ -235,11 +235,16 @@ class Page:
             }, () => null);""")
 
     def wait_ready(self):
-        """Waits for the worker to be up: its sink's form."""
-        return self.js("""return new Promise((resolve) => {
+        """Waits for the worker to be up: its sink's form. A page whose
+        worker is not up within a minute fails the case, never hangs it."""
+        sink = self.js("""return new Promise((resolve) => {
             const check = () => document.body.dataset.sink ? resolve(document.body.dataset.sink)
                                                            : setTimeout(check, 10);
+            setTimeout(() => resolve(null), 60000);
             check(); });""")
+        if sink is None:
+            raise AssertionError("the worker was not up within 60 s: %r" % self.text("error"))
+        return sink
 
     def choose(self, path):
         # Emptied first, so that the same file chosen again is a change.
