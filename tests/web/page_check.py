@@ -1005,7 +1005,7 @@ class PageTest(unittest.TestCase):
             "const kWorkerPatience = 20000;", "const kWorkerPatience = 3000;"))
         variant = page.js("return location.href")
         raw = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\nodd\r\n"
-                       for i in range(200000))  # 12 MiB
+                       for i in range(200000))  # 11.4 MiB
         want = hashlib.sha256(native_run(self.folder, raw)).hexdigest()
         for dropped in ["chunk", "end"]:
             with self.subTest(dropped=dropped):
@@ -1021,15 +1021,15 @@ class PageTest(unittest.TestCase):
                     };""".replace("arguments[0]", json.dumps(dropped)))
                 page.give(raw, self.folder)
                 page.wait_done(60)
+                if dropped == "chunk":
+                    given = page.js("return window.given")
+                    self.assertTrue(0 < given <= 8 * 1048576,
+                                    "%s read ahead of a worker that took nothing" % mib(given))
                 self.assertEqual(page.text("error"), "The conversion stopped (the converter "
                                  "stopped answering); nothing of this run is kept.")
                 self.assertFalse(page.text("status").startswith("Converting"), page.text("status"))
                 self.assertTrue(page.shown("retry"))
                 self.assertFalse(page.shown("save"))
-                if dropped == "chunk":
-                    given = page.js("return window.given")
-                    self.assertTrue(0 < given <= 8 * 1048576,
-                                    "%s read ahead of a worker that took nothing" % mib(given))
                 page.js("Worker.prototype.postMessage = window.post;")
                 self.browser.click("retry")
                 page.wait_done(60)
