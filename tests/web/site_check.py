@@ -616,7 +616,9 @@ class SiteTest(unittest.TestCase):
         # the last one sees a new version and keeps it apart; made again
         # from the same files, sw.js is the build's byte for byte.
         version, files = worker_made(options.site)
-        built = open(os.path.join(options.site, kWorker), "rb").read()
+        with open(os.path.join(options.site, kWorker), "rb") as f:
+            built = f.read()
+        unchanged = None
         for name in [None] + sorted(files):
             with self.subTest(changed=name):
                 sources = shutil.copytree(kSources, os.path.join(tempfile.mkdtemp(dir=self.work),
@@ -630,11 +632,12 @@ class SiteTest(unittest.TestCase):
                               "ab") as f:
                         f.write(b"\n")
                 make_worker(folder, sources)
-                made = open(os.path.join(folder, kWorker), "rb").read()
                 if name is None:
-                    self.assertEqual(made, built)
+                    unchanged = worker_made(folder)[0]
+                    with open(os.path.join(folder, kWorker), "rb") as f:
+                        self.assertEqual(f.read(), built)
                 else:
-                    self.assertNotEqual(worker_made(folder)[0], version)
+                    self.assertNotEqual(worker_made(folder)[0], unchanged)
 
     def test_offline_addresses(self):
         # Offline, every address of the site's scope opens: the page under
@@ -665,7 +668,7 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(self.js("return location.href"), site.url)
         self.browser.click("example")
         page.wait_done()
-        self.assertEqual(page.result()["counts"]["records"] > 0, True)
+        self.assertGreater(page.result()["counts"]["records"], 0)
 
     def test_shared_files(self):
         # A file shared into the site converts whatever its name (Japanese
