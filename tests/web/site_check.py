@@ -5,11 +5,14 @@ each result against the model of tests/e2e/model_check.py and the native
 program:
   - the page's own cases (page_check.py) on the page of the site;
   - its service worker takes control and keeps every file of the site; with
-    the server stopped the page still opens and converts;
+    the server stopped the page still opens and converts, ?text= too, and
+    any other address of its scope leads to it;
   - ?text= and a share as the manifest's share_target sends it convert what
-    they carry; the result is shared onward;
-  - a new version published over the old one is offered, and takes over
-    once the user accepts;
+    they carry (a file of a Japanese name, an empty file); the result is
+    shared onward, and a share sheet closed is no error;
+  - a new version published over the old one, behind a host that caches
+    for ten minutes, is offered, to a page shown again too, and takes over
+    once the user accepts; each file changed makes another sw.js;
   - what another page of the origin plants in the site's cache is never
     served, online or offline; the shared file's cache is gone once the
     page has taken the file;
