@@ -5,11 +5,14 @@ each result against the model of tests/e2e/model_check.py and the native
 program:
   - the page's own cases (page_check.py) on the page of the site;
   - its service worker takes control and keeps every file of the site; with
-    the server stopped the page still opens and converts;
+    the server stopped the page still opens and converts, ?text= too, and
+    any other address of its scope leads to it;
   - ?text= and a share as the manifest's share_target sends it convert what
-    they carry; the result is shared onward;
-  - a new version published over the old one is offered, and takes over
-    once the user accepts;
+    they carry (a file of a Japanese name, an empty file); the result is
+    shared onward, and a share sheet closed is no error;
+  - a new version published over the old one, behind a host that caches
+    for ten minutes, is offered, to a page shown again too, and takes over
+    once the user accepts; each file changed makes another sw.js;
   - what another page of the origin plants in the site's cache is never
     served, online or offline; the shared file's cache is gone once the
     page has taken the file;
@@ -36,6 +39,7 @@ import random
 import re
 import shutil
 import socket
+import subprocess
 import sys
 import tempfile
 import threading
@@ -85,9 +89,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().do_GET()
 
     def end_headers(self):
-        # Nothing is kept by the browser's HTTP cache, which would open the
-        # page offline without the service worker.
-        self.send_header("Cache-Control", "no-store")
+        # By default nothing is kept by the browser's HTTP cache, which
+        # would open the page offline without the service worker; a site
+        # may be served as a host that caches does it instead.
+        self.send_header("Cache-Control", self.server.cache_control)
         super().end_headers()
 
 
@@ -105,18 +110,21 @@ class Server(http.server.ThreadingHTTPServer):
 class Site:
     """A copy of a folder, served from 127.0.0.1 on a port of its own, at
     `under` (a path ending in /, or the top); with `under`, an empty page of
-    the same origin at other/."""
+    the same origin at other/. Every answer has the Cache-Control `cache`."""
 
-    def __init__(self, source, work, under=""):
+    def __init__(self, source, work, under="", cache="no-store"):
         root = tempfile.mkdtemp(dir=work)
         self.folder = os.path.join(root, under)
         shutil.copytree(source, self.folder, dirs_exist_ok=True)
         if under:
             os.mkdir(os.path.join(root, "other"))
             with open(os.path.join(root, "other", "index.html"), "w") as f:
-                f.write("<!DOCTYPE html>\n<title>another page</title>\n")
+                # In UTF-8, as a share sends a file's name (a form sends
+                # in its page's encoding).
+                f.write('<!DOCTYPE html>\n<meta charset="utf-8">\n<title>another page</title>\n')
         self.server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=root))
         self.server.seen = []
+        self.server.cache_control = cache
         self.origin = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.url = self.origin + under
         self.other = self.origin + "other/"
@@ -147,6 +155,31 @@ class Site:
     def write(self, name, data):
         with open(os.path.join(self.folder, name), "wb") as f:
             f.write(data)
+
+
+# The site's sources, from which the build makes sw.js.
+kSources = os.path.join(page_check.ROOT, "src", "web", "site")
+# How long a host such as GitHub Pages lets browsers keep what it serves.
+kHostCache = "max-age=600"
+
+
+def worker_made(folder):
+    """The version and the files' SHA-256, by name, that the sw.js of the
+    site folder `folder` was made with."""
+    with open(os.path.join(folder, kWorker), encoding="utf-8") as f:
+        text = f.read()
+    version = re.search(r'const kVersion = "([^"]*)";', text).group(1)
+    return version, json.loads(re.search(r"const kFiles = (\{[^}]*\});", text).group(1))
+
+
+def make_worker(folder, sources=kSources):
+    """Makes sw.js again in the site folder `folder`, as the build does
+    (site.cmake, from `sources`), under the version number it has now."""
+    version, files = worker_made(folder)
+    subprocess.run(["cmake", "-DSOURCE=" + sources, "-DVERSION=" + version.rsplit("-", 1)[0],
+                    "-DFILES=" + ",".join(name for name in files if name != "index.html"),
+                    "-DOUTPUT=" + folder, "-P", os.path.join(sources, "site.cmake")],
+                   check=True, capture_output=True)
 
 
 def pasted(text):
@@ -215,8 +248,8 @@ class SiteTest(unittest.TestCase):
         self.folder = tempfile.mkdtemp(dir=self.work)
         self.addCleanup(page_check.restart_if_crashed, self)
 
-    def serve(self, source=None):
-        site = Site(source or options.site, self.work, "kakolink/")
+    def serve(self, source=None, cache="no-store"):
+        site = Site(source or options.site, self.work, "kakolink/", cache)
         self.sites.append(site)
         return site
 
@@ -433,7 +466,15 @@ class SiteTest(unittest.TestCase):
                 target["method"], target["enctype"],
                 {params[key]: value for key, value in fields.items()},
                 params["files"][0]["name"] if path else None)
-        if path:
+        if path and options.browser == "webkit" and os.path.getsize(path) == 0:
+            # WebKit cannot send an empty file chosen from disk in a form
+            # ("Unable to read form data file"); it has no share target
+            # either. The same file, made in the page, stands in for it.
+            self.js("""const files = new DataTransfer();
+                       files.items.add(new File([], arguments[0], { type: "text/plain" }));
+                       document.getElementById("share-file").files = files.files;""",
+                    os.path.basename(path))
+        elif path:
             self.browser.choose("share-file", path)
         self.wait_new_document(lambda: self.js(
             "setTimeout(() => document.getElementById('share-form').submit(), 0)"))
@@ -510,26 +551,32 @@ class SiteTest(unittest.TestCase):
         return self.js("return caches.keys().then((names) => "
                        "names.filter((name) => name.startsWith('kakolink-shared')))")
 
-    def test_update(self):
-        # A new version published over the old one: the page that ran
-        # under the old says so and keeps the old until the user accepts;
-        # then the new takes over, alone in the cache.
-        site = self.serve()
-        page = self.open(site.url)
-        self.need_service_worker()
-        self.assertTrue(self.controlled())
+    def publish(self, site):
+        """Publishes a new page over the old one, as the build makes it,
+        under the same version number: the page's version reads "-next"
+        after it, and sw.js is made again. The old version, as the page
+        shows it."""
         old = self.version()
-        old_cache = list(self.kept())
         index, worker = site.read("index.html").decode(), site.read(kWorker).decode()
         new_index = index.replace('<span class="version">%s</span>' % old,
                                   '<span class="version">%s-next</span>' % old)
-        new_worker = re.sub(r'const kVersion = "([^"]*)";', r'const kVersion = "\1-next";', worker)
-        new_worker = re.sub(r'"index.html": "[0-9a-f]{64}"', '"index.html": "%s"' %
-                            hashlib.sha256(new_index.encode()).hexdigest(), new_worker)
         self.assertNotEqual(new_index, index)
-        self.assertNotEqual(new_worker, worker)
         site.write("index.html", new_index.encode())
-        site.write(kWorker, new_worker.encode())
+        make_worker(site.folder)
+        self.assertNotEqual(site.read(kWorker).decode(), worker, "the same sw.js for a new page")
+        return old
+
+    def test_update(self):
+        # A new version published over the old one, by a host that lets
+        # browsers keep each file for ten minutes: the page that ran under
+        # the old says so and keeps the old until the user accepts; then
+        # the new takes over, alone in the cache.
+        site = self.serve(cache=kHostCache)
+        page = self.open(site.url)
+        self.need_service_worker()
+        self.assertTrue(self.controlled())
+        old_cache = list(self.kept())
+        old = self.publish(site)
         page.load()
         self.wait_shown("update")
         self.assertEqual(self.version(), old, "the new version came in before it was accepted")
@@ -547,6 +594,142 @@ class SiteTest(unittest.TestCase):
         self.browser.click("example")
         page.wait_done()
         self.assertEqual(page.result()["records"], native_run(self.folder, example))
+
+    def test_shown_again(self):
+        # A page left open (an installed app for days) looks for a new
+        # version when it is shown again, past the host's HTTP cache, and
+        # offers it. Hidden and shown as a phone does it when the user
+        # comes back: no engine here can be driven to hide a page, so its
+        # visibility is stood in for, and the rest is the browser's own.
+        site = self.serve(cache=kHostCache)
+        page = self.open(site.url)
+        self.need_service_worker()
+        self.assertTrue(self.controlled())
+        self.publish(site)
+        self.assertFalse(page.shown("update"))
+        page.js("""
+            for (const state of ["hidden", "visible"]) {
+              Object.defineProperty(document, "visibilityState",
+                                    { configurable: true, get: () => state });
+              document.dispatchEvent(new Event("visibilitychange"));
+            }""")
+        self.wait_shown("update")
+        self.wait_new_document(lambda: self.browser.click("update-now"))
+        self.assertRegex(self.version(), "-next$")
+
+    def test_files_make_the_version(self):
+        # Each file of the site, changed under the same version number,
+        # gives another sw.js and another version, so that a browser holding
+        # the last one sees a new version and keeps it apart; made again
+        # from the same files, sw.js is the build's byte for byte.
+        version, files = worker_made(options.site)
+        with open(os.path.join(options.site, kWorker), "rb") as f:
+            built = f.read()
+        unchanged = None
+        for name in [None] + sorted(files):
+            with self.subTest(changed=name):
+                sources = shutil.copytree(kSources, os.path.join(tempfile.mkdtemp(dir=self.work),
+                                                                 "sources"))
+                folder = shutil.copytree(options.site, os.path.join(tempfile.mkdtemp(dir=self.work),
+                                                                    "site"))
+                if name is not None:
+                    # The page is made beside the site; the rest are copied
+                    # from the sources.
+                    with open(os.path.join(folder if name == "index.html" else sources, name),
+                              "ab") as f:
+                        f.write(b"\n")
+                make_worker(folder, sources)
+                if name is None:
+                    unchanged = worker_made(folder)[0]
+                    with open(os.path.join(folder, kWorker), "rb") as f:
+                        self.assertEqual(f.read(), built)
+                else:
+                    self.assertNotEqual(worker_made(folder)[0], unchanged)
+
+    def test_offline_addresses(self):
+        # Offline, every address of the site's scope opens: the page under
+        # ?text= (typed, bookmarked or shared) converts, at ./ and at
+        # ./index.html; any other address gives a page that says it cannot
+        # be opened offline and leads to the site's page, which works.
+        site = self.serve()
+        page = self.open(site.url)
+        self.need_service_worker()
+        self.assertTrue(self.controlled())
+        site.stop()
+        text = ADDRESS % 1234567890 + "\r\n見て\r\n" + ADDRESS % 987654321
+        query = "?" + urllib.parse.urlencode({"text": text})
+        for url in [site.url + query, site.url + "index.html" + query]:
+            with self.subTest(url=url):
+                page.load(url)
+                page.wait_done()
+                self.assertEqual(page.result()["records"], native_run(self.folder, pasted(text)))
+        for path in ["x", "index.htm?text=x", "a/b/c.html", "share", "sw.js/"]:
+            with self.subTest(path=path):
+                self.browser.get(site.url + path)
+                got = self.js("""const link = document.querySelector("a[href]");
+                                 return [link && link.href, document.body.textContent];""")
+                self.assertEqual(got[0], site.url, got[1])
+                self.assertIn("オフライン", got[1])
+                self.assertIn("offline", got[1])
+        self.wait_new_document(lambda: self.js("document.querySelector('a[href]').click()"))
+        self.assertEqual(self.js("return location.href"), site.url)
+        self.browser.click("example")
+        page.wait_done()
+        self.assertGreater(page.result()["counts"]["records"], 0)
+
+    def test_shared_files(self):
+        # A file shared into the site converts whatever its name (Japanese
+        # here, as a phone names it), and an empty one converts to nothing:
+        # a result of no addresses, not an idle page.
+        site = self.serve()
+        page = self.open(site.url)
+        self.need_service_worker()
+        self.controlled()
+        for name, raw in [("スレ一覧.txt", kSharedBytes), ("empty.txt", b"")]:
+            with self.subTest(name=name):
+                if options.browser == "webkit" and not name.isascii():
+                    # WebKit has no share target, and the form that stands
+                    # in for one here, sent with such a file's name, opens
+                    # the page with no file (not traced further).
+                    self.skipTest("WebKit has no share target; this form loses such a file")
+                path = os.path.join(self.folder, name)
+                with open(path, "wb") as f:
+                    f.write(raw)
+                self.share(site, {}, path)
+                page.wait_done()
+                self.assertEqual(page.result()["records"], native_run(self.folder, raw))
+                self.assertEqual(page.js("return document.body.dataset.state"), "done")
+                if raw == b"":
+                    self.assertEqual(page.text("status"),
+                                     "Done: 0 addresses, 0 odd lines, 0 blank lines.")
+
+    def test_share_closed(self):
+        # The user closes the share sheet (the browser's share rejects with
+        # AbortError): nothing is said and the result stays; a share that
+        # fails says so. No engine here has a share sheet to close, so the
+        # browser's share is stood in for.
+        site = self.serve()
+        page = self.open(site.url)
+        raw = (ADDRESS % 1234567890 + "\r\n").encode()
+        for error, said in [("AbortError", False), ("NotAllowedError", True)]:
+            with self.subTest(error=error):
+                page.load()
+                page.js("""
+                    navigator.canShare = () => true;
+                    navigator.share = () => {
+                      window.kakolinkShared = Promise.reject(new DOMException("no", arguments[0]));
+                      return window.kakolinkShared;
+                    };""", error)
+                page.give(raw, self.folder)
+                page.wait_done()
+                status = page.text("status")
+                self.wait_shown("share")
+                self.browser.click("share")
+                page.js("""return window.kakolinkShared.catch(() => {})
+                             .then(() => new Promise((resolve) => setTimeout(resolve, 50)));""")
+                self.assertEqual(page.shown("failure"), said)
+                self.assertEqual(page.text("status"), status)
+                self.assertEqual(page.result()["records"], native_run(self.folder, raw))
 
     def test_planted(self):
         # Another page of the origin lists the caches and writes its own

@@ -139,7 +139,9 @@ async function watchVersions() {
   });
   let registration;
   try {
-    registration = await workers.register("sw.js");
+    // sw.js is looked at past the HTTP cache: a host may keep it for
+    // minutes (GitHub Pages, ten), and the new version would wait as long.
+    registration = await workers.register("sw.js", { updateViaCache: "none" });
   } catch (error) {
     // No service worker (a private window, say): the page works online.
     return;

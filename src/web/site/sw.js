@@ -110,8 +110,26 @@ self.addEventListener("fetch", (event) => {
   }
 });
 
+// A page of the site's scope that the network cannot give now (an address
+// typed or followed, offline): it says so and leads to the site's page.
+function offlinePage() {
+  const page = scoped("./");
+  return new Response(
+    '<!DOCTYPE html>\n<html lang="ja">\n<meta charset="utf-8">\n' +
+    '<meta name="viewport" content="width=device-width, initial-scale=1">\n' +
+    '<meta name="color-scheme" content="light dark">\n<title>kakolink</title>\n' +
+    "<p>オフラインのため、このアドレスのページは開けません。kakolink はオフラインでも使えます: " +
+    '<a id="kakolink" href="' + page + '">kakolink を開く</a></p>\n' +
+    '<p lang="en">This address cannot be opened offline. kakolink works offline: ' +
+    '<a href="' + page + '">open kakolink</a></p>\n',
+    { status: 503, headers: { "Content-Type": "text/html; charset=utf-8",
+                              "Content-Security-Policy": "default-src 'none'" } });
+}
+
 // The site's files from the cache, each as the build made it; the page
-// under any query (a share, a bookmark); anything else from the network.
+// under any query (a share, a bookmark); any other page of the scope from
+// the network, or where it cannot be had, a page that leads to the site's;
+// anything else from the network.
 async function fromCache(request) {
   const url = new URL(request.url);
   url.search = "";
@@ -119,6 +137,13 @@ async function fromCache(request) {
   const page = request.mode === "navigate" &&
     (url.href === scoped("./") || url.href === scoped("index.html"));
   const name = page ? "index.html" : ownName(url.href);
+  if (name === null && request.mode === "navigate") {
+    try {
+      return await fetch(request);
+    } catch (error) {
+      return offlinePage();
+    }
+  }
   if (name === null) return fetch(request);
   const cache = await caches.open(kCache);
   const kept = await cache.match(scoped(name));
