@@ -843,6 +843,7 @@ class PageTest(unittest.TestCase):
                                                           : resolve(null);
             check(); });""")
         self.assertIsNotNone(status, "no progress text while converting")
+        self.assertTrue(page.shown("progress"), "no progress bar while converting")
         self.assertTrue(status.endswith(" of %.1f MiB" % (size / 1048576)), status)
         self.browser.click("language")
         answered = working and page.js("return document.documentElement.lang") == "ja" and \
@@ -855,6 +856,7 @@ class PageTest(unittest.TestCase):
         with open(big, "rb") as f:
             want = native_run(self.folder, f.read())
         self.assertEqual(got["records"], hashlib.sha256(want).hexdigest())
+        self.assertFalse(page.shown("progress"), "the progress bar stays once the run is done")
         seen = page.js("return window.progressSeen")
         self.assertTrue(any(0 < value < size for value in seen), repr(seen[:20]))
         self.assertEqual(seen[-1], size)
