@@ -37,6 +37,7 @@ const controller = {
   runIds: 0,
   runs: 0,
   lastFile: null,  // the input of the last run, for Try again
+  lastKind: "file",  // what it is (convert())
   result: null,  // the last run's result
   progressShown: false,  // a frame is asked for to show the progress
 };
@@ -139,6 +140,7 @@ function convert(file, kind = "file") {
                 started: performance.now() };
   controller.run = run;
   controller.lastFile = file;
+  controller.lastKind = kind;
   controller.result = null;
   window.kakolinkResult = null;
   reading.stop();
@@ -358,7 +360,7 @@ $("convert-paste").addEventListener("click", () => {
 });
 $("retry").addEventListener("click", () => {
   if (controller.lastFile) {
-    convert(controller.lastFile);
+    convert(controller.lastFile, controller.lastKind);
   } else if (controller.worker === null) {
     const failed = startWorker();
     controller.result = failed === null ? null : resultOf(null, { outcome: "noWorker" });
