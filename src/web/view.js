@@ -48,15 +48,15 @@ const kTexts = {
     why: "理由",
     // Why a line is odd, by the name the engine gives the reason.
     reasons: {
-      fields: "「/」で区切った部分が6つ未満で、スレッドのアドレスではありません。",
-      host: "ホスト名（「//」のあとの部分）が31バイトを超えています。",
-      board: "板の名前（5番目の部分）が15バイトを超えています。",
-      dots: "ホスト名が「.」だけです。",
-      cut: "行が127バイトを超え、スレッドキーが途中で切れています。行を短くしてください。",
-      key: "スレッドキーがありません（6番目の部分に数字がないか、0です）。",
-      sign: "スレッドキーにマイナス記号が付いています。",
-      short: "スレッドキーの桁が足りません（10桁、または9で始まる9桁が必要です）。",
-      large: "スレッドキーが 2147483647 を超えています。",
+      fields: "スレッドのアドレスではありません。「/」で区切られた部分が6つに足りません。https://サーバー/test/read.cgi/板/スレッドキー/ の形で、アドレス全体を書いてください。127バイトを超える行は、その先が別の行として読まれます。",
+      host: "ホスト名が31バイトを超えています。https:// のすぐ後がサーバーのホスト名になっているか確かめてください。",
+      board: "板の名前（read.cgi/ の後の部分）が15バイトを超えています。アドレスのその部分を確かめてください。",
+      dots: "ホスト名がドットだけで、サーバー名がありません。https:// の後にサーバーのホスト名を書いてください。",
+      cut: "行が127バイトを超えていて、スレッドキーが127バイト目で切れています。キーの最初の部分しか読めません。アドレスの前にある文字を消すか、アドレスを1行に1つずつ書いてください。",
+      key: "スレッドキーがありません。板の後の部分が数字で始まっていないか、0です。板の後にスレッドの番号を書いてください。",
+      sign: "スレッドキーにマイナス記号が付いています。数字の前の「-」を消してください。",
+      short: "スレッドキーが短すぎます。10桁（2147483647まで）か、9で始まる9桁でなければなりません。数字が欠けていないか確かめてください。",
+      large: "スレッドキーが大きすぎます（2147483647を超えるか、11桁以上です）。余分な数字がないか確かめてください。",
     },
     privacy: "kakolink はアドレスを作るだけで、何も取りに行きません。このページはオフラインで動きます。",
     working: (done, total) => `変換中… ${bytes(done)} / ${bytes(total)}`,
@@ -114,15 +114,15 @@ const kTexts = {
     message: "Message",
     why: "Why",
     reasons: {
-      fields: "Fewer than six parts between slashes: not a thread address.",
-      host: "The host (the part after //) is longer than 31 bytes.",
-      board: "The board (the fifth part) is longer than 15 bytes.",
-      dots: "The host is nothing but dots.",
-      cut: "The line is longer than 127 bytes and cuts the thread key short: shorten the line.",
-      key: "No thread key: the sixth part has no number, or it is 0.",
-      sign: "The thread key has a minus sign.",
-      short: "The thread key is too short: it needs ten digits, or nine starting with 9.",
-      large: "The thread key is above 2147483647.",
+      fields: "This line is not a thread address: it has fewer than six parts separated by \"/\". Write the whole address, like https://server.bbs.example/test/read.cgi/board/1234567890/. On a line longer than 127 bytes, everything after byte 127 is read as a line of its own.",
+      host: "The host name is longer than 31 bytes. Check that the address starts with the server's host name right after https://.",
+      board: "The board name (the part after read.cgi/) is longer than 15 bytes. Check that part of the address.",
+      dots: "The host name is only dots, so there is no server name. Write the server's host name after https://.",
+      cut: "The line is longer than 127 bytes and the thread key is cut at byte 127, so only its start can be read. Delete what stands before the address, or put each address on a line of its own.",
+      key: "There is no thread key: the part after the board does not start with a number, or the number is 0. Add the thread's number after the board.",
+      sign: "The thread key has a minus sign. Delete the \"-\" before the number.",
+      short: "The thread key is too short. It must have ten digits (up to 2147483647), or nine digits starting with 9. Check for a missing digit.",
+      large: "The thread key is too large: above 2147483647, or more than ten digits. Check for extra digits.",
     },
     privacy: "kakolink only composes addresses and fetches nothing. This page works offline.",
     working: (done, total) => `Converting… ${bytes(done)} of ${bytes(total)}`,
@@ -430,8 +430,9 @@ const view = {
     $("links-note").textContent = result.form === "picked"
       ? texts.linksNotePicked(linksShown, result.counts.records, result.name)
       : texts.linksNote(linksShown, result.counts.records);
-    $("odd-note").hidden = result.oddLines.length >= result.counts.oddLines;
-    $("odd-note").textContent = texts.oddNote(result.oddLines.length, result.counts.oddLines);
+    // A row for each odd piece: a line past 127 bytes may give several.
+    $("odd-note").hidden = result.oddLines.length >= result.counts.oddPieces;
+    $("odd-note").textContent = texts.oddNote(result.oddLines.length, result.counts.oddPieces);
   },
 
   // The links of the first records (`text`, as read back), and the Save

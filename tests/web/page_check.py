@@ -99,6 +99,8 @@ def script_hash(html):
     the SHA-256 of its text."""
     text = re.search(r'<script type="module">(.*?)</script>', html, re.S).group(1)
     return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
+
+
 def sink_forms(forms):
     """An edit: the page with its records' forms narrowed to `forms`, in
     order of choice (storage, picked, blobs)."""
@@ -235,11 +237,16 @@ class Page:
             }, () => null);""")
 
     def wait_ready(self):
-        """Waits for the worker to be up: its sink's form."""
-        return self.js("""return new Promise((resolve) => {
+        """Waits for the worker to be up: its sink's form. A page whose
+        worker is not up within a minute fails the case, never hangs it."""
+        sink = self.js("""return new Promise((resolve) => {
             const check = () => document.body.dataset.sink ? resolve(document.body.dataset.sink)
                                                            : setTimeout(check, 10);
+            setTimeout(() => resolve(null), 60000);
             check(); });""")
+        if sink is None:
+            raise AssertionError("the worker was not up within 60 s: %r" % self.text("error"))
+        return sink
 
     def choose(self, path):
         # Emptied first, so that the same file chosen again is a change.
@@ -280,7 +287,9 @@ def restart_if_crashed(test):
         test.browser.js("return true")
         return
     except Exception as error:  # whatever the driver raises for a dead session
-        said = " ".join(str(error).split()) or type(error).__name__
+        # The driver's message alone, without the stack it may append.
+        said = (getattr(error, "msg", None) or str(error)).strip().split("\n")[0] or \
+            type(error).__name__
     cls = type(test)
     try:
         cls.browser.quit()
@@ -1099,6 +1108,253 @@ class PageTest(unittest.TestCase):
         self.assertFalse(page.shown("odd"), "the first file's odd line shows")
         self.assertEqual(page.saved(), want)
         self.assertEqual(page.js("return document.body.dataset.runs"), "1")
+
+    # What a user of the page meets around a run: the runs that follow one
+    # another, a worker that falls silent, the engine, the records let go,
+    # the view during and after a run, and the page's small promises.
+
+    def until(self, condition, seconds=20):
+        """Waits, in the page, until the script `condition` is true."""
+        return self.page.js("""return new Promise((resolve) => {
+            const check = () => (%s) ? resolve(true) : setTimeout(check, 10);
+            setTimeout(() => resolve(false), arguments[0] * 1000);
+            check(); });""" % condition, seconds)
+
+    def test_run_after_early_end(self):
+        # A Ctrl-Z a megabyte into an 8 MiB file ends that run while more
+        # of the file is on its way: the next file's result is its own.
+        page = self.page
+        line = (ADDRESS % 1234567890).encode() + b"\r\n"
+        raw = line * 20000 + b"\x1a" + (line + b"odd\r\n") * 150000
+        got, want = self.convert(raw)
+        self.assertEqual(got["records"], want)
+        second = b"".join((ADDRESS % (2000000000 + i)).encode() + b"\r\n" for i in range(7))
+        got, want = self.convert(second)
+        self.assertEqual(got["records"], want)
+        self.assertEqual(page.text("status"), "Done: 7 addresses, 0 odd lines, 0 blank lines.")
+        self.assertFalse(got["error"] or page.shown("failure"), page.text("error"))
+
+    def test_late_answer(self):
+        # The first file's last answer comes only once the second file is
+        # chosen (the answers held back here, then let go in order): the
+        # page shows and saves the second file's result, never the first's.
+        page = self.page
+        mark = "if (worker === controller.worker) onWorkerMessage(event.data);"
+        self.load_variant("late", lambda html: html.replace(mark, """
+            if (event.data.type === "done") {
+              window.held.push(() => { %s });
+              return;
+            }
+            %s""" % (mark, mark), 1))
+        page.js("window.held = [];")
+        first = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\n" for i in range(3)) + b"odd\r\n"
+        second = b"".join((ADDRESS % (2000000000 + i)).encode() + b"\r\n" for i in range(7))
+        page.give(first, self.folder, "first.txt")
+        self.assertTrue(self.until("window.held.length === 1"), "the first run never ended")
+        page.give(second, self.folder, "second.txt")
+        self.assertTrue(self.until("window.held.length === 2"), "the second run never ended")
+        page.js("for (const answer of window.held) answer();")
+        page.wait_done()
+        want = native_run(self.folder, second)
+        self.assertEqual(page.text("status"), "Done: 7 addresses, 0 odd lines, 0 blank lines.")
+        self.assertEqual(page.js("return document.querySelectorAll('#links a').length"), 7)
+        self.assertFalse(page.shown("odd"), "the first file's odd line shows")
+        self.assertEqual(page.saved(), want)
+        self.assertEqual(page.js("return document.body.dataset.runs"), "1")
+
+    def test_worker_falls_silent(self):
+        # A worker that is up but takes no chunk, or hears no end: the page
+        # says so once its patience (cut to 3 s here) is over, and Try
+        # again converts. While the worker takes nothing, the page reads no
+        # more than a few megabytes ahead of it.
+        page = self.page
+        self.load_variant("silent-run", lambda html: html.replace(
+            "const kWorkerPatience = 20000;", "const kWorkerPatience = 3000;"))
+        variant = page.js("return location.href")
+        raw = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\nodd\r\n"
+                       for i in range(200000))  # 11.4 MiB
+        want = hashlib.sha256(native_run(self.folder, raw)).hexdigest()
+        for dropped in ["chunk", "end"]:
+            with self.subTest(dropped=dropped):
+                page.load(variant)
+                page.wait_ready()
+                page.js("""
+                    window.given = 0;
+                    window.post = Worker.prototype.postMessage;
+                    Worker.prototype.postMessage = function (message, transfer) {
+                      if (message && message.type === "chunk") window.given += message.length;
+                      if (message && message.type === arguments[0]) return;
+                      return window.post.call(this, message, transfer);
+                    };""".replace("arguments[0]", json.dumps(dropped)))
+                page.give(raw, self.folder)
+                page.wait_done(60)
+                if dropped == "chunk":
+                    given = page.js("return window.given")
+                    self.assertTrue(0 < given <= 8 * 1048576,
+                                    "%s read ahead of a worker that took nothing" % mib(given))
+                self.assertEqual(page.text("error"), "The conversion stopped (the converter "
+                                 "stopped answering); nothing of this run is kept.")
+                self.assertFalse(page.text("status").startswith("Converting"), page.text("status"))
+                self.assertTrue(page.shown("retry"))
+                self.assertFalse(page.shown("save"))
+                page.js("Worker.prototype.postMessage = window.post;")
+                self.browser.click("retry")
+                page.wait_done(60)
+                got = page.result(digest=True)
+                self.assertEqual((got["outcome"], got["records"]), ("done", want))
+                self.assertTrue(page.text("status").startswith("Done: 200,000 addresses"),
+                                page.text("status"))
+
+    def test_engine_fails_at_once(self):
+        # An engine that cannot start is told as the page opens, before
+        # any input is given.
+        page = self.page
+        self.load_variant("broken-at-once", lambda html: re.sub(
+            r'(<script type="text/plain" id="engine-(simd|portable)">)[0-9a-f]+',
+            r"\g<1>0061736d01000000ff", html))
+        self.assertTrue(self.until("document.getElementById('error').textContent !== ''"),
+                        "no word of the engine without an input")
+        self.assertTrue(page.text("error").startswith("The converter could not start ("),
+                        page.text("error"))
+        self.assertTrue(page.shown("failure") and page.shown("retry"))
+        self.assertEqual(page.js("return document.body.dataset.runs"), None)
+
+    # The engine's form each browser runs: SIMD wherever the browser has it.
+    kEngines = {"chromium": "simd", "chromium-nosimd": "portable", "firefox": "simd",
+                "webkit": "simd"}
+
+    def test_engine_form(self):
+        page = self.page
+        page.wait_ready()
+        self.assertEqual(page.js("return document.body.dataset.engine"),
+                         self.kEngines[options.browser])
+
+    def test_old_records_let_go(self):
+        # Once a new run begins, the last run's Save address gives nothing:
+        # its records are let go, not kept beside the new ones. The test
+        # reads an address through fetch, which the page's own policy lets
+        # it do here alone.
+        page = self.page
+        self.load_variant("fetching", lambda html: html.replace(
+            "default-src 'none';", "default-src 'none'; connect-src blob:;", 1))
+        self.browser.click("example")
+        page.wait_done()
+        fetch = """return fetch(arguments[0]).then((r) => r.arrayBuffer())
+                     .then((b) => b.byteLength, () => null);"""
+        old = page.js("return document.getElementById('save').href")
+        self.assertEqual(page.js(fetch, old), len(page.result()["records"]))
+        got, want = self.convert((ADDRESS % 1234567890).encode() + b"\r\n")
+        self.assertEqual(got["records"], want)
+        new = page.js("return document.getElementById('save').href")
+        self.assertNotEqual(new, old)
+        self.assertIsNone(page.js(fetch, old), "the last run's records are still given")
+        self.assertEqual(page.js(fetch, new), len(want))
+
+    def test_during_a_run(self):
+        # On a phone, with a result shown: while the next file converts, no
+        # link, Save, Copy or odd line of the last result is shown, sizes
+        # under a mebibyte are in KiB, and the result is brought back into
+        # view at the end though the user scrolled up meanwhile.
+        page = self.page
+        self.browser.size(390, 844)
+        try:
+            page.load()
+            self.browser.click("example")
+            page.wait_done()
+            page.js("""
+                const stream = Blob.prototype.stream;
+                Blob.prototype.stream = function () {
+                  const reader = stream.call(this).getReader();
+                  return new ReadableStream({
+                    async pull(controller) {
+                      const chunk = await reader.read();
+                      if (!chunk.done) return controller.enqueue(chunk.value);
+                      await new Promise((resolve) => { window.releaseEnd = resolve; });
+                      controller.close();
+                    },
+                    cancel: (reason) => reader.cancel(reason),
+                  });
+                };""")
+            raw = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\nodd\r\n" for i in range(5000))
+            page.give(raw, self.folder)
+            status = "Converting… %d KiB of %d KiB" % (round(len(raw) / 1024), round(len(raw) / 1024))
+            self.assertTrue(self.until("window.releaseEnd && document.getElementById('status')"
+                                       ".textContent === %s" % json.dumps(status)),
+                            page.text("status"))
+            self.assertEqual(page.js("return document.querySelectorAll('#links a').length"), 0)
+            for id in ["save", "copy", "odd", "links-note", "odd-note", "failure"]:
+                with self.subTest(shown=id):
+                    self.assertFalse(page.shown(id), "the last result's %s shows" % id)
+            page.js("window.scrollTo(0, 0);")
+            in_view = """const box = document.getElementById('status').getBoundingClientRect();
+                         return 0 <= box.top && box.bottom <= window.innerHeight;"""
+            self.assertFalse(page.js(in_view), "the result is in view from the top")
+            page.js("window.releaseEnd();")
+            page.wait_done()
+            self.assertEqual(page.text("status"),
+                             "Done: 5,000 addresses, 5,000 odd lines, 0 blank lines.")
+            self.assertTrue(page.js(in_view), "the result is not brought into view")
+        finally:
+            self.browser.size(900, 1500)
+
+    def test_notes_shown(self):
+        # The notes show when more was kept than shown, and only then.
+        page = self.page
+        for links, odd, shown in [(3000, 2000, False), (3001, 2001, True)]:
+            with self.subTest(links=links, odd=odd):
+                raw = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\n" for i in range(links))
+                raw += b"odd\r\n" * odd
+                self.convert(raw)
+                self.assertEqual((page.shown("links-note"), page.shown("odd-note")), (shown, shown))
+                if shown:
+                    self.assertEqual(page.text("links-note"),
+                                     "The first 3,000 are shown; Save gives all 3,001.")
+                    self.assertEqual(page.text("odd-note"), "The first 2,000 of 2,001 are shown.")
+
+    def test_copied_goes_back(self):
+        # "Copied" is said for a moment, then the button's label is back.
+        page = self.page
+        self.browser.click("example")
+        page.wait_done()
+        page.js("navigator.clipboard.write = navigator.clipboard.writeText = "
+                "() => Promise.resolve();")
+        self.browser.click("copy")
+        copy = "document.getElementById('copy').textContent === %s"
+        self.assertTrue(self.until(copy % '"Copied"', 5), page.text("copy"))
+        self.assertTrue(self.until(copy % '"Copy all addresses"', 10), page.text("copy"))
+
+    def test_drop_highlight(self):
+        # The drop zone is marked while a file is dragged over it, and no
+        # longer once it is dropped.
+        page = self.page
+        look = page.js("""
+            const zone = document.getElementById("drop");
+            const data = new DataTransfer();
+            data.items.add(new File(["x/y\\r\\n"], "uho.txt"));
+            const style = () => getComputedStyle(zone).borderTopColor;
+            const send = (type) => zone.dispatchEvent(
+                new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+            const before = style();
+            send("dragover");
+            const over = style();
+            send("drop");
+            return [before, over, style()];""")
+        self.assertNotEqual(look[1], look[0], "no mark while dragged over")
+        self.assertEqual(look[2], look[0], "still marked after the drop")
+        page.wait_done()
+
+    def test_languages_named(self):
+        # The language button is marked in the language it offers, and the
+        # result's links open with no tie to the page.
+        page = self.page
+        button = "const b = document.getElementById('language'); return [b.textContent, b.lang];"
+        self.assertEqual(page.js(button), ["日本語", "ja"])
+        self.browser.click("language")
+        self.assertEqual(page.js(button), ["English", "en"])
+        self.browser.click("example")
+        page.wait_done()
+        rels = page.js("return Array.from(document.querySelectorAll('#links a'), (a) => a.rel)")
+        self.assertEqual(rels, ["noopener noreferrer"] * 3)
 
     def test_records_file(self):
         # Storage: the records are one file of the page's, which a second

@@ -176,8 +176,12 @@ class ServedPageTest(PageTest):
     kForms = {"chromium": "storage", "firefox": "storage", "webkit": "blobs"}
 
     def load_variant(self, name, edit):
-        """The site's page with `edit` made to it, served beside it."""
-        self.site.write(name + ".html", edit(self.site.read("index.html").decode()).encode())
+        """The site's page with `edit` made to it, served beside it. Its
+        policy names its script, as edited, by its hash again."""
+        built = self.site.read("index.html").decode()
+        html = edit(built)
+        html = html.replace(page_check.script_hash(built), page_check.script_hash(html))
+        self.site.write(name + ".html", html.encode())
         self.page.load(self.site.url + name + ".html")
 
     def tearDown(self):
