@@ -101,6 +101,12 @@ def script_hash(html):
     return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
 
 
+def broken_engine(html):
+    """An edit: the page with a WebAssembly that no browser compiles."""
+    return re.sub(r'(<script type="text/plain" id="engine-(simd|portable)">)[A-Za-z0-9+/=]+',
+                  r"\g<1>%s" % base64.b64encode(bytes.fromhex("0061736d01000000ff")).decode(), html)
+
+
 def sink_forms(forms):
     """An edit: the page with its records' forms narrowed to `forms`, in
     order of choice (storage, picked, blobs)."""
@@ -989,17 +995,7 @@ class PageTest(unittest.TestCase):
         # A WebAssembly the browser cannot compile: the page says so and
         # offers a retry, never a silent wait.
         page = self.page
-        self.load_variant("broken", lambda html: re.sub(
-            r'(<script type="text/plain" id="engine-(simd|portable)">)[A-Za-z0-9+/=]+',
-            r"\g<1>%s" % base64.b64encode(bytes.fromhex("0061736d01000000ff")).decode(), html))
-        # The engine fails as the page opens: the result's part shows, with
-        # its heading and the error, before any run.
-        self.assertTrue(page.js("""return new Promise((resolve) => {
-            const check = () => document.getElementById("error").textContent !== ""
-              ? resolve(true) : setTimeout(check, 10);
-            setTimeout(() => resolve(false), 20000);
-            check(); });"""), "no error as the page opened")
-        self.assertTrue(page.shown("result-heading") and page.shown("error"))
+        self.load_variant("broken", broken_engine)
         self.browser.click("example")
         page.wait_done()
         self.assertTrue(page.text("error").startswith("The converter could not start ("),
@@ -1209,14 +1205,14 @@ class PageTest(unittest.TestCase):
         # An engine that cannot start is told as the page opens, before
         # any input is given.
         page = self.page
-        self.load_variant("broken-at-once", lambda html: re.sub(
-            r'(<script type="text/plain" id="engine-(simd|portable)">)[0-9a-f]+',
-            r"\g<1>0061736d01000000ff", html))
+        self.load_variant("broken-at-once", broken_engine)
         self.assertTrue(self.until("document.getElementById('error').textContent !== ''"),
                         "no word of the engine without an input")
         self.assertTrue(page.text("error").startswith("The converter could not start ("),
                         page.text("error"))
-        self.assertTrue(page.shown("failure") and page.shown("retry"))
+        # The result's part shows it, heading and all, though no run began.
+        self.assertTrue(page.shown("failure") and page.shown("retry") and
+                        page.shown("result-heading"))
         self.assertEqual(page.js("return document.body.dataset.runs"), None)
 
     # The engine's form each browser runs: SIMD wherever the browser has it.
