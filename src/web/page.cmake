@@ -51,13 +51,53 @@ if(NOT ENGINE STREQUAL portableEngine)
   message(FATAL_ERROR "the two forms' JavaScript differ: the page carries only one")
 endif()
 string(APPEND WORKER "\n" "${ENGINE}")
-# Bytes as hex, so that they reach the page as they are: HTML would turn
-# the example's CR LF into LF.
+
+# The base64 of the bytes whose hex is `hex` (lower case, as file(READ ...
+# HEX) and string(SHA256) give it), in `out`.
+function(base64Of hex out)
+  set(digits "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  string(LENGTH "${hex}" length)
+  math(EXPR bytes "${length} / 2")
+  # Three bytes (six hex digits) give four digits of base64; a last byte
+  # or two give two or three, and "=" to make four.
+  math(EXPR rest "${length} % 6")
+  if(NOT rest EQUAL 0)
+    math(EXPR fill "6 - ${rest}")
+    string(REPEAT "0" ${fill} zeros)
+    string(APPEND hex "${zeros}")
+  endif()
+  string(REGEX MATCHALL "[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]" groups "${hex}")
+  set(base64 "")
+  foreach(group IN LISTS groups)
+    math(EXPR value "0x${group}")
+    set(four "")
+    foreach(shift 18 12 6 0)
+      math(EXPR digit "(${value} >> ${shift}) & 63")
+      string(SUBSTRING "${digits}" ${digit} 1 char)
+      string(APPEND four "${char}")
+    endforeach()
+    string(APPEND base64 "${four}")
+  endforeach()
+  math(EXPR kept "(${bytes} * 8 + 5) / 6")
+  string(SUBSTRING "${base64}" 0 ${kept} base64)
+  math(EXPR padding "(4 - ${kept} % 4) % 4")
+  if(padding GREATER 0)
+    string(REPEAT "=" ${padding} equals)
+    string(APPEND base64 "${equals}")
+  endif()
+  set(${out} "${base64}" PARENT_SCOPE)
+endfunction()
+
+# Bytes as base64, so that they reach the page as they are (HTML would
+# turn the example's CR LF into LF), in a third less than hex.
 string(REGEX REPLACE "\\.js$" ".wasm" simdWasm ${SIMD})
 string(REGEX REPLACE "\\.js$" ".wasm" portableWasm ${PORTABLE})
-file(READ ${simdWasm} SIMD_WASM HEX)
-file(READ ${portableWasm} PORTABLE_WASM HEX)
-file(READ ${EXAMPLE} EXAMPLE HEX)
+file(READ ${simdWasm} hex HEX)
+base64Of("${hex}" SIMD_WASM)
+file(READ ${portableWasm} hex HEX)
+base64Of("${hex}" PORTABLE_WASM)
+file(READ ${EXAMPLE} hex HEX)
+base64Of("${hex}" EXAMPLE)
 # Script text ends at the first "</script"; "<!--" in it changes how it is
 # read. The parts hold neither.
 foreach(part STYLE SCRIPT WORKER)
@@ -91,21 +131,8 @@ function(policyHash text out)
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\r" "\n" text "${text}")
   string(SHA256 hex "${text}")
-  set(digits "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
-  set(base64 "")
-  # Three bytes (six hex digits) give four digits of base64; the last two
-  # bytes of the 32 give three and a "=".
-  foreach(at RANGE 0 63 6)
-    string(SUBSTRING "${hex}000000" ${at} 6 group)
-    math(EXPR value "0x${group}")
-    foreach(shift 18 12 6 0)
-      math(EXPR digit "(${value} >> ${shift}) & 63")
-      string(SUBSTRING "${digits}" ${digit} 1 char)
-      string(APPEND base64 "${char}")
-    endforeach()
-  endforeach()
-  string(SUBSTRING "${base64}" 0 43 base64)
-  set(${out} "'sha256-${base64}='" PARENT_SCOPE)
+  base64Of("${hex}" base64)
+  set(${out} "'sha256-${base64}'" PARENT_SCOPE)
 endfunction()
 
 # The hashes of every inline element `tag` (script or style) of `html`

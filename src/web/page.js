@@ -37,24 +37,25 @@ const controller = {
   runIds: 0,
   runs: 0,
   lastFile: null,  // the input of the last run, for Try again
+  lastKind: "file",  // what it is (convert())
   result: null,  // the last run's result
   progressShown: false,  // a frame is asked for to show the progress
 };
 
-// The bytes of a <script type="text/plain"> that holds them as hex.
-function hexBytes(id) {
-  const hex = $(id).textContent.trim();
-  const data = new Uint8Array(hex.length / 2);
-  for (let i = 0; i < data.length; ++i) data[i] = parseInt(hex.substr(2 * i, 2), 16);
+// The bytes of a <script type="text/plain"> that holds them as base64.
+function carriedBytes(id) {
+  const text = atob($(id).textContent.trim());
+  const data = new Uint8Array(text.length);
+  for (let i = 0; i < data.length; ++i) data[i] = text.charCodeAt(i);
   return data;
 }
 
 // The SIMD form where the browser has WebAssembly's SIMD, else the portable one.
 function pickEngine() {
-  const simd = hexBytes("engine-simd");
+  const simd = carriedBytes("engine-simd");
   const form = WebAssembly.validate(simd) ? "simd" : "portable";
   document.body.dataset.engine = form;
-  return form === "simd" ? simd : hexBytes("engine-portable");
+  return form === "simd" ? simd : carriedBytes("engine-portable");
 }
 
 function startWorker() {
@@ -132,17 +133,20 @@ function resultOf(run, fields) {
   }, fields);
 }
 
-function convert(file) {
+// Converts `file`; `kind` says what it is, for the result to name: "file"
+// (chosen, dropped, shared or opened), "paste" or "example".
+function convert(file, kind = "file") {
   const run = { id: ++controller.runIds, file: file, picked: store.takePicked(), stalled: null,
                 started: performance.now() };
   controller.run = run;
   controller.lastFile = file;
+  controller.lastKind = kind;
   controller.result = null;
   window.kakolinkResult = null;
   reading.stop();
   store.drop();
   view.pickedName = "";
-  view.clear(file.size);
+  view.clear({ kind: kind, name: file.name, size: file.size });
   view.show("working", null);
   view.reveal();
   document.dispatchEvent(new CustomEvent("kakolink:run-start", { detail: { run: run.id } }));
@@ -169,6 +173,7 @@ function begin(run) {
   reading.start(run.id, run.file, (message, transfer) => {
     if (controller.run !== run || controller.worker !== worker) return;
     if (message.type === "end" && message.stalled !== null) run.stalled = message.stalled;
+    if (message.type === "end") view.look(message.seen);
     worker.postMessage(message, transfer || []);
     expectAnswer();
   });
@@ -301,7 +306,7 @@ function patiently(promise) {
 }
 
 function exampleFile() {
-  return new File([hexBytes("example-bytes")], "uho.txt", { type: "text/plain" });
+  return new File([carriedBytes("example-bytes")], "uho.txt", { type: "text/plain" });
 }
 
 // Writes every address to the clipboard, up to kCopyMaxBytes. The write is
@@ -332,26 +337,30 @@ function copyAll() {
 
 $("language").addEventListener("click", () => {
   view.language = view.language === "ja" ? "en" : "ja";
+  view.keepLanguage();
   view.apply();
 });
 $("example").addEventListener("click", () => {
   const file = exampleFile();
-  $("paste").value = new TextDecoder().decode(hexBytes("example-bytes"));
-  convert(file);
+  $("paste").value = new TextDecoder().decode(carriedBytes("example-bytes"));
+  convert(file, "example");
 });
 $("file").addEventListener("change", () => {
   if ($("file").files.length > 0) convert($("file").files[0]);
+  // Emptied, so that the same file chosen again (fixed, say) is a change.
+  $("file").value = "";
 });
 $("pick").addEventListener("click", async () => {
   view.pickedName = await store.pick();
   view.status();
 });
 $("convert-paste").addEventListener("click", () => {
-  convert(new File([new TextEncoder().encode($("paste").value)], "uho.txt", { type: "text/plain" }));
+  convert(new File([new TextEncoder().encode($("paste").value)], "uho.txt", { type: "text/plain" }),
+          "paste");
 });
 $("retry").addEventListener("click", () => {
   if (controller.lastFile) {
-    convert(controller.lastFile);
+    convert(controller.lastFile, controller.lastKind);
   } else if (controller.worker === null) {
     const failed = startWorker();
     controller.result = failed === null ? null : resultOf(null, { outcome: "noWorker" });
@@ -359,21 +368,42 @@ $("retry").addEventListener("click", () => {
   }
 });
 $("copy").addEventListener("click", copyAll);
-// A file dropped beside the drop zone is not opened in place of the page.
-document.addEventListener("dragover", (event) => event.preventDefault());
-document.addEventListener("drop", (event) => event.preventDefault());
+$("to-odd").addEventListener("click", () => view.toOdd());
+// A file dropped anywhere on the page converts, the text field included,
+// and the drop zone shows it while the file is dragged over the page.
+// Other drops are not opened in place of the page; text dropped on the
+// text field goes into it, as a browser drops it.
 const drop = $("drop");
-drop.addEventListener("dragover", (event) => {
-  event.preventDefault();
+let dragDepth = 0;  // the elements a file is dragged into and not yet out of
+const carriesFiles = (event) =>
+  event.dataTransfer !== null && Array.from(event.dataTransfer.types || []).includes("Files");
+const intoText = (event) => !carriesFiles(event) && event.target === $("paste");
+function dragEnded() {
+  dragDepth = 0;
+  drop.classList.remove("over");
+}
+document.addEventListener("dragenter", (event) => {
+  if (!carriesFiles(event)) return;
+  ++dragDepth;
   drop.classList.add("over");
 });
-drop.addEventListener("dragleave", () => drop.classList.remove("over"));
-drop.addEventListener("drop", (event) => {
-  event.preventDefault();
-  event.stopPropagation();
-  drop.classList.remove("over");
-  if (event.dataTransfer.files.length > 0) convert(event.dataTransfer.files[0]);
+document.addEventListener("dragleave", (event) => {
+  if (carriesFiles(event) && --dragDepth <= 0) dragEnded();
 });
+document.addEventListener("dragover", (event) => {
+  if (intoText(event)) return;
+  event.preventDefault();
+  if (carriesFiles(event)) drop.classList.add("over");
+});
+document.addEventListener("drop", (event) => {
+  if (intoText(event)) return;
+  event.preventDefault();
+  dragEnded();
+  if (event.dataTransfer !== null && event.dataTransfer.files.length > 0) {
+    convert(event.dataTransfer.files[0]);
+  }
+});
+document.addEventListener("dragend", dragEnded);
 
 document.body.dataset.state = "idle";
 view.apply();

@@ -6,7 +6,11 @@
 // once it has taken them, so that reading leaves nothing to collect. A
 // read that takes longer than kReadPatience ends the reading: the end then
 // says how many bytes were given before (`stalled`); the bytes of a chunk
-// not yet given are not converted.
+// not yet given are not converted. The end also tells what the reading saw
+// of the bytes on their way (`seen`): the first kStartBytes (`start`),
+// whether any LF came (`lf`), whether a CR came before the file's last
+// byte while none had (`innerCr`), and the file's `size`: a glance at each
+// chunk only until the first LF.
 //
 //   reading.start(id, file, send)  reads `file` for run `id`; send(message,
 //                                  transfer) posts each chunk, then the end
@@ -24,6 +28,8 @@ const kReadPatience = 20000;
 const kStalled = new Error("the browser stopped giving the file's bytes");
 // The bytes of a buffer that a chunk is read into.
 const kChunkBytes = 1024 * 1024;
+// The bytes of the file's start that the reading keeps for a look.
+const kStartBytes = 64;
 
 const reading = {
   current: null,  // { id, ahead, given, ended, wake, stopped }
@@ -70,6 +76,7 @@ const reading = {
   async start(id, file, send) {
     this.stop();
     const current = { id: id, ahead: 0, given: 0, ended: false, wake: null, stopped: false };
+    const seen = { start: new Uint8Array(0), lf: false, innerCr: false, size: file.size };
     this.current = current;
     let reader;
     let byob = true;
@@ -103,8 +110,15 @@ const reading = {
       if (chunk === null) {
         current.ended = true;
         // `stalled`: the bytes given before the browser stopped giving more.
-        send({ type: "end", run: id, failed: failed, stalled: stalled ? current.given : null });
+        send({ type: "end", run: id, failed: failed, stalled: stalled ? current.given : null,
+               seen: seen });
         return;
+      }
+      if (current.given === 0) seen.start = chunk.slice(0, kStartBytes);
+      if (!seen.lf) {
+        seen.lf = chunk.indexOf(10) !== -1;
+        const cr = chunk.indexOf(13);
+        if (!seen.lf && cr !== -1 && current.given + cr < file.size - 1) seen.innerCr = true;
       }
       current.given += chunk.byteLength;
       current.ahead += chunk.byteLength;

@@ -2,10 +2,18 @@
 // no run of its own: the controller (page.js) tells it the state and the
 // result, and it shows them; it reads back nothing.
 //
-//   view.language               "ja" or "en"
+//   view.language               "ja" or "en": the one kept from the last
+//                               visit where the browser keeps it, else the
+//                               browser's
+//   view.keepLanguage()         keeps view.language for the next visit,
+//                               where the browser lets the page keep it
 //   view.texts()                the texts of the language
 //   view.apply()                shows every text in the language
-//   view.clear(total)           a run begins: no earlier result is shown
+//   view.clear(input)           a run begins: no earlier result is shown;
+//                               `input` { kind, name, size }, what it reads
+//                               (kind "file", "paste" or "example")
+//   view.look(seen)             what the reading saw of the input's bytes
+//                               (reading.js), for the notes on what it is
 //   view.progress(done, total)  the input read so far
 //   view.show(state, result)    the state ("idle", "working", "done") and
 //                               the last result (page.js gives its shape)
@@ -71,6 +79,16 @@ const kTexts = {
     noResult: "ブラウザーが結果を読み出せません",
     copyTooBig: (size) => `結果は ${bytes(size)} あり、クリップボードに入れるには大きすぎます（コピーは ${bytes(kCopyMaxBytes)} まで）。「yaranaika.txt を保存」で保存してください。`,
     retry: "もう一度試す",
+    fromFile: (name, size) => `入力: ${name}（${size}）`,
+    fromPaste: (size) => `入力: 貼り付けたテキスト（${size}）`,
+    fromExample: "入力: 例（uho.txt）",
+    toFix: (n) => `直す行が ${number(n)} 行あります`,
+    thisFile: "このファイル",
+    thisPaste: "貼り付けたテキスト",
+    utf16: (what) => `${what}は UTF-16（Unicode）で、kakolink は読めません。エディターで Shift_JIS か UTF-8 で保存し直して、もう一度選んでください。`,
+    utf8Bom: (what) => `${what}は UTF-8 の BOM（バイト順マーク）で始まっています。kakolink はこれを1行目の先頭として読みます。アドレスはそのまま変換できますが、1行目をそのまま保つには BOM なしの UTF-8 か Shift_JIS で保存してください。`,
+    loneCr: (what) => `${what}の改行は CR だけ（古い Mac の改行）で、kakolink は改行として読みません。全体を1行として読み、127バイトごとに切ります。Windows（CR LF）か Unix（LF）の改行で保存してください。`,
+    noLineEnd: (what) => `${what}には改行がありません。kakolink は全体を1行として読み、127バイトごとに切ります。アドレスを1行に1つずつ書いてください。`,
   },
   en: {
     switchLanguage: "日本語",
@@ -127,6 +145,16 @@ const kTexts = {
     noResult: "the browser cannot read the result back",
     copyTooBig: (size) => `The result is ${bytes(size)}, too large for the clipboard (Copy takes up to ${bytes(kCopyMaxBytes)}): save it with Save yaranaika.txt instead.`,
     retry: "Try again",
+    fromFile: (name, size) => `From ${name} (${size})`,
+    fromPaste: (size) => `From the pasted text (${size})`,
+    fromExample: "From the example (uho.txt)",
+    toFix: (n) => `${count(n, "line needs", "lines need")} fixing`,
+    thisFile: "This file",
+    thisPaste: "The pasted text",
+    utf16: (what) => `${what} is UTF-16 (Unicode), which kakolink does not read: save it as Shift_JIS or UTF-8 in your editor, and choose it again.`,
+    utf8Bom: (what) => `${what} starts with a UTF-8 byte order mark (BOM), which kakolink reads as the start of the first line: an address there converts all the same, but to keep that line as it is, save the file as UTF-8 without BOM, or as Shift_JIS.`,
+    loneCr: (what) => `${what} ends its lines with CR alone (old Mac line ends), which kakolink does not read as line ends: it reads it all as one line, cut every 127 bytes. Save it with Windows (CR LF) or Unix (LF) line ends.`,
+    noLineEnd: (what) => `${what} has no line end: kakolink reads it all as one line, cut every 127 bytes. Put each address on a line of its own.`,
   },
 };
 
@@ -143,12 +171,72 @@ function number(n) {
   return n.toLocaleString(view.language);
 }
 
+// English plurals by the browser's rules where it has them.
+const kPlurals = typeof Intl === "object" && typeof Intl.PluralRules === "function"
+  ? new Intl.PluralRules("en") : null;
+
 function count(n, one, many) {
-  return `${number(n)} ${n === 1 ? one : many}`;
+  const single = kPlurals ? kPlurals.select(n) === "one" : n === 1;
+  return `${number(n)} ${single ? one : many}`;
 }
 
 function bytes(size) {
   return size < 1024 * 1024 ? `${(size / 1024).toFixed(0)} KiB` : `${(size / 1048576).toFixed(1)} MiB`;
+}
+
+// An input's size: its bytes where it is small, as bytes() would give 0 KiB.
+function inputSize(size) {
+  if (size >= 1024) return bytes(size);
+  return view.language === "ja" ? `${number(size)} バイト` : count(size, "byte", "bytes");
+}
+
+// Where the page keeps the language chosen, for the next visit.
+const kLanguageKey = "kakolink-language";
+
+// The language kept from the last visit, or null: a browser may refuse
+// the page its storage (a file:// page, a private window, a setting), and
+// the page then goes without it.
+function keptLanguage() {
+  try {
+    const kept = window.localStorage.getItem(kLanguageKey);
+    return kept === "ja" || kept === "en" ? kept : null;
+  } catch (error) {
+    return null;
+  }
+}
+
+// The notes on an input that is not what it seems, from what the reading
+// saw of it (`seen`, reading.js): UTF-16, a UTF-8 BOM, no line end. The
+// conversion is the same: a note only says why it may not be what the
+// user meant.
+function inputNotes(seen, kind) {
+  if (!seen || kind === "example") return [];
+  const notes = [];
+  const start = seen.start;
+  if ((start[0] === 0xff && start[1] === 0xfe) || (start[0] === 0xfe && start[1] === 0xff) ||
+      everyOther(start, 0) || everyOther(start, 1)) {
+    notes.push("utf16");
+  } else if (start[0] === 0xef && start[1] === 0xbb && start[2] === 0xbf) {
+    notes.push("utf8Bom");
+  }
+  if (!seen.lf && !notes.includes("utf16")) {
+    // A file of one line without a line end is as good as any: only more
+    // than one piece's worth, or CRs between lines, is not.
+    if (seen.innerCr) notes.push("loneCr");
+    else if (seen.size > 127) notes.push("noLineEnd");
+  }
+  return notes;
+}
+
+// Whether the first bytes look like UTF-16 text of Latin letters: a NUL in
+// every other byte (at `at`, 0 or 1) and none in the others.
+function everyOther(start, at) {
+  const length = start.length - (start.length % 2);
+  if (length < 4) return false;
+  for (let i = 0; i < length; ++i) {
+    if ((start[i] === 0) !== (i % 2 === at)) return false;
+  }
+  return true;
 }
 
 // A line's bytes as text: UTF-8 where they are, else Shift_JIS.
@@ -161,8 +249,11 @@ function lineText(data) {
 }
 
 const view = {
-  language: (navigator.languages || [navigator.language || "ja"]).some((l) => l.startsWith("ja"))
-    ? "ja" : "en",
+  language: keptLanguage() ||
+    ((navigator.languages || [navigator.language || "ja"]).some((l) => l.startsWith("ja"))
+      ? "ja" : "en"),
+  input: null,  // what the run reads: { kind, name, size }
+  seen: null,  // what the reading saw of its bytes
   state: "idle",
   result: null,
   done: 0,
@@ -172,6 +263,19 @@ const view = {
 
   texts() {
     return kTexts[this.language];
+  },
+
+  keepLanguage() {
+    try {
+      window.localStorage.setItem(kLanguageKey, this.language);
+    } catch (error) {
+      // No storage for this page: the language holds for this visit.
+    }
+  },
+
+  look(seen) {
+    this.seen = seen;
+    this.status();
   },
 
   apply() {
@@ -186,9 +290,12 @@ const view = {
     this.status();
   },
 
-  clear(total) {
+  clear(input) {
+    const total = input.size;
     this.result = null;
     this.own = null;
+    this.input = input;
+    this.seen = null;
     this.done = 0;
     this.total = total;
     $("progress").setAttribute("max", String(Math.max(1, total)));
@@ -251,6 +358,49 @@ const view = {
     $("failure").hidden = error === "";
     $("retry").hidden = !retry;
     if (result && result.kept) this.notes(result);
+    this.parts(texts);
+  },
+
+  // What the result section holds now: its parts with nothing to show
+  // are hidden, the section's heading too while it holds nothing.
+  parts(texts) {
+    const result = this.result;
+    const input = this.input;
+    const running = this.state === "working" || this.state === "finishing";
+    $("progress-box").hidden = !running;
+    const source = $("source");
+    source.hidden = input === null;
+    if (input !== null) {
+      source.textContent = input.kind === "example" ? texts.fromExample
+        : input.kind === "paste" ? texts.fromPaste(inputSize(input.size))
+          : texts.fromFile(input.name, inputSize(input.size));
+    }
+    const what = input !== null && input.kind === "paste" ? texts.thisPaste : texts.thisFile;
+    const notes = inputNotes(this.seen, input === null ? "" : input.kind);
+    const shown = $("input-notes");
+    shown.replaceChildren(...notes.map((note) => {
+      const paragraph = document.createElement("p");
+      paragraph.dataset.note = note;
+      paragraph.textContent = texts[note](what);
+      return paragraph;
+    }));
+    shown.hidden = notes.length === 0;
+    // The lines to fix, reached at once from the status.
+    const odd = result && result.counts && this.state === "done" ? result.counts.oddLines : 0;
+    $("to-odd").hidden = odd === 0 || $("odd").hidden;
+    $("to-odd").textContent = texts.toFix(odd);
+    $("odd-heading").hidden = $("odd").hidden;
+    $("links-heading").hidden = $("links").children.length === 0;
+    $("result-heading").hidden = !running && input === null && $("status").textContent === "" &&
+                                 $("failure").hidden;
+  },
+
+  // The odd lines' table, brought to the top, its heading focused.
+  toOdd() {
+    const heading = $("odd-heading");
+    heading.tabIndex = -1;
+    heading.scrollIntoView({ block: "start" });
+    heading.focus({ preventScroll: true });
   },
 
   // What went wrong with a run, if anything, and whether Try again can
@@ -337,11 +487,13 @@ const view = {
     this.status();
   },
 
-  // Brings the status into view where it is off screen, with the result's
-  // heading at the top: on a phone the result lies below the input.
+  // Brings the result into view, its heading at the top, where its status
+  // is off screen or its heading lower than the screen's top quarter: on a
+  // phone the result lies below the input.
   reveal() {
     const box = $("status").getBoundingClientRect();
-    if (box.top < 0 || box.bottom > window.innerHeight) {
+    const heading = $("result-heading").getBoundingClientRect();
+    if (box.top < 0 || box.bottom > window.innerHeight || heading.top > window.innerHeight / 4) {
       $("result-heading").scrollIntoView({ block: "start" });
     }
   },

@@ -101,6 +101,12 @@ def script_hash(html):
     return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
 
 
+def broken_engine(html):
+    """An edit: the page with a WebAssembly that no browser compiles."""
+    return re.sub(r'(<script type="text/plain" id="engine-(simd|portable)">)[A-Za-z0-9+/=]+',
+                  r"\g<1>%s" % base64.b64encode(bytes.fromhex("0061736d01000000ff")).decode(), html)
+
+
 def sink_forms(forms):
     """An edit: the page with its records' forms narrowed to `forms`, in
     order of choice (storage, picked, blobs)."""
@@ -324,7 +330,12 @@ class PageTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(dir=self.work)
         self.addCleanup(restart_if_crashed, self)
+        self.addCleanup(self.forget_language)
         self.page.load()
+
+    def forget_language(self):
+        """The language a case chose is not kept for the next case."""
+        self.page.js("try { localStorage.removeItem('kakolink-language'); } catch (error) {}")
 
     def tearDown(self):
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -355,7 +366,10 @@ class PageTest(unittest.TestCase):
         page = self.page
         if options.browser == "chromium-nosimd":
             self.assertEqual(page.js("return document.body.dataset.engine"), "portable")
-        for id in ["save", "copy", "failure", "odd", "links-note", "odd-note"]:
+        # Nothing of a result shows before there is one: no empty heading,
+        # no idle progress bar.
+        for id in ["save", "copy", "failure", "odd", "links-note", "odd-note", "result-heading",
+                   "progress", "source", "to-odd", "input-notes", "odd-heading", "links-heading"]:
             with self.subTest(hidden=id):
                 self.assertFalse(page.shown(id), "shown before any run")
         # Every control by Tab, each with an outline that shows it.
@@ -485,28 +499,36 @@ class PageTest(unittest.TestCase):
         self.assertEqual(got["odd"], odd_pieces(raw))
 
     def test_drop(self):
-        # A file dropped on the zone converts; a drop or a drag anywhere is
-        # cancelled, so the browser never opens the file in place of the page.
+        # A file dropped anywhere converts: on the zone, beside it, on the
+        # text field. While a file is dragged over the page, the zone shows
+        # that a drop goes there. Text dropped on the text field is the
+        # browser's to put in; no drop opens a file in place of the page.
         page = self.page
-        cancelled = page.js("""
-            const bytes = new TextEncoder().encode(arguments[0]);
-            const data = new DataTransfer();
-            data.items.add(new File([bytes], "uho.txt"));
-            const send = (target, type) => {
+        page.js("""
+            window.dragged = (type, id, what) => {
+              const data = new DataTransfer();
+              if (what === "file") data.items.add(new File([new TextEncoder().encode(arguments[0])], "uho.txt"));
+              else data.setData("text/plain", "dropped text");
+              const target = id ? document.getElementById(id) : document.body;
               const event = new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true });
               target.dispatchEvent(event);
-              return event.defaultPrevented;
-            };
-            const zone = document.getElementById("drop");
-            return [send(document.body, "dragover"), send(document.body, "drop"),
-                    send(zone, "dragover"), send(zone, "drop")];""",
-                            "http://a.bbs.example/t/r/b/987654321\r\n")
-        self.assertEqual(cancelled, [True, True, True, True])
-        page.wait_done()
-        self.assertEqual(page.result()["records"],
-                         native_run(self.folder, b"http://a.bbs.example/t/r/b/987654321\r\n"))
-        self.assertEqual(page.runs, int(page.js("return document.body.dataset.runs")),
-                         "a drop beside the zone converted")
+              return [event.defaultPrevented, document.getElementById("drop").classList.contains("over")];
+            };""", "http://a.bbs.example/t/r/b/987654321\r\n")
+        want = native_run(self.folder, b"http://a.bbs.example/t/r/b/987654321\r\n")
+        self.assertEqual(page.js("return [dragged('dragenter', 'paste', 'file'), "
+                                 "dragged('dragover', 'paste', 'file'), "
+                                 "dragged('dragleave', 'paste', 'file')]"),
+                         [[False, True], [True, True], [False, False]], "the zone's highlight")
+        for id in ["drop", None, "paste", "intro"]:
+            with self.subTest(on=id):
+                self.assertEqual(page.js("return [dragged('dragenter', arguments[0], 'file'), "
+                                         "dragged('drop', arguments[0], 'file')]", id),
+                                 [[False, True], [True, False]])
+                page.wait_done()
+                self.assertEqual(page.result()["records"], want)
+        self.assertEqual(page.js("return [dragged('dragover', 'paste', 'text')[0], "
+                                 "dragged('dragover', null, 'text')[0]]"), [False, True],
+                         "text dragged over the field or beside it")
 
     def test_language(self):
         page = self.page
@@ -518,6 +540,106 @@ class PageTest(unittest.TestCase):
         page.wait_done()
         self.assertEqual(page.text("status"),
                          "完了: アドレス 3 件、変換できなかった行 1 件、空行 0 件。")
+
+    def test_language_kept(self):
+        # The language chosen holds across a reload, where the browser
+        # keeps the page's storage; where it refuses it, the page goes on
+        # in the browser's language, and the choice holds for the visit.
+        page = self.page
+        self.browser.click("language")
+        page.load()
+        self.assertEqual(page.js("return document.documentElement.lang"), "ja")
+        self.assertEqual(page.text("example"), "例で試す")
+        self.forget_language()
+        page.load()
+        self.assertEqual(page.js("return document.documentElement.lang"), "en")
+        self.load_variant("refused", lambda html: html.replace(
+            '<script type="module">\n', '<script type="module">\nObject.defineProperty(window, '
+            '"localStorage", { get() { throw new DOMException("refused", "SecurityError"); } });\n',
+            1))
+        self.assertEqual(page.js("return document.documentElement.lang"), "en")
+        self.browser.click("language")
+        self.assertEqual(page.js("return document.documentElement.lang"), "ja")
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.text("status"),
+                         "完了: アドレス 3 件、変換できなかった行 1 件、空行 0 件。")
+        errors = self.browser.errors()
+        if errors is not None:
+            self.assertEqual(errors, [], "console errors with the storage refused")
+
+    def test_plurals(self):
+        # English plurals by the browser's rules, and by the page's own
+        # where the browser has none.
+        page = self.page
+        for variant in ["rules", "none"]:
+            with self.subTest(plurals=variant):
+                if variant == "none":
+                    self.load_variant("plurals", lambda html: html.replace(
+                        '<script type="module">\n',
+                        '<script type="module">\ndelete Intl.PluralRules;\n', 1))
+                got, _ = self.convert((ADDRESS % 1234567890).encode() + b"\r\nx\r\n")
+                self.assertEqual(page.text("status"),
+                                 "Done: 1 address, 1 odd line, 0 blank lines.")
+                self.assertEqual(page.text("to-odd"), "1 line needs fixing")
+                got, _ = self.convert(b"x\r\n\r\ny\r\n\r\n")
+                self.assertEqual(page.text("status"),
+                                 "Done: 0 addresses, 2 odd lines, 2 blank lines.")
+                self.assertEqual(page.text("to-odd"), "2 lines need fixing")
+
+    def test_same_file_again(self):
+        # The same file chosen again, fixed in between, converts again.
+        page = self.page
+        path = os.path.join(self.folder, "uho.txt")
+        for raw in [b"x/y\r\n", (ADDRESS % 1234567890).encode() + b"\r\n"]:
+            with open(path, "wb") as f:
+                f.write(raw)
+            self.browser.choose("file", path)
+            page.wait_done(30)
+            self.assertEqual(page.result()["records"], native_run(self.folder, raw))
+
+    def test_input_notes(self):
+        # Input that is not what it seems is told what it is and how to
+        # save it; the conversion is the program's all the same. An input
+        # that is what it seems has no note.
+        page = self.page
+        one = (ADDRESS % 1234567890).encode()
+        two = (ADDRESS % 987654321).encode()
+        text = (ADDRESS % 1234567890) + "\r\n"
+        for raw, notes in [
+                (b"\xff\xfe" + text.encode("utf-16-le"), ["utf16"]),
+                (b"\xfe\xff" + text.encode("utf-16-be"), ["utf16"]),
+                (text.encode("utf-16-le"), ["utf16"]),
+                (text.encode("utf-16-be"), ["utf16"]),
+                (b"\xef\xbb\xbf" + one + b"\r\n" + two + b"\r\n", ["utf8Bom"]),
+                (b"\xef\xbb\xbf" + one + b" " + two + b" " + one, ["utf8Bom", "noLineEnd"]),
+                (one + b"\r" + two + b"\r", ["loneCr"]),
+                (one + b" " + two + b" " + one, ["noLineEnd"]),
+                # What is what it seems: one line without a line end, a CR
+                # at the end, CR LF, Shift_JIS, NULs not in every other byte.
+                (one, []), (one + b"\r", []), (one + b"\r\n" + two, []),
+                ("変なアドレス\r\n".encode("cp932") + one, []),
+                (b"\0\0\0\0" + one + b"\r\n", []), (b"", [])]:
+            with self.subTest(raw=raw[:12], notes=notes):
+                got, want = self.convert(raw)
+                self.assertEqual(got["records"], want)
+                self.assertEqual(page.js("return Array.from(document.querySelectorAll("
+                                         "'#input-notes p'), (p) => p.dataset.note)"), notes)
+                self.assertEqual(page.shown("input-notes"), notes != [])
+        self.convert(text.encode("utf-16-le"))
+        self.assertTrue(page.text("input-notes").startswith(
+            "This file is UTF-16 (Unicode), which kakolink does not read: save it as Shift_JIS or "
+            "UTF-8 in your editor"), page.text("input-notes"))
+        self.browser.click("language")
+        self.assertIn("Shift_JIS か UTF-8 で保存し直して", page.text("input-notes"))
+        # Pasted text with no line end is told so, as pasted text.
+        page.js("document.getElementById('paste').value = arguments[0]",
+                (one + b" " + two + b" " + one).decode())
+        self.browser.click("language")
+        self.browser.click("convert-paste")
+        page.wait_done()
+        self.assertTrue(page.text("input-notes").startswith("The pasted text has no line end"),
+                        page.text("input-notes"))
 
     def test_copy(self):
         # Every address, as saved; the write is asked for within the click,
@@ -736,6 +858,7 @@ class PageTest(unittest.TestCase):
                                                           : resolve(null);
             check(); });""")
         self.assertIsNotNone(status, "no progress text while converting")
+        self.assertTrue(page.shown("progress"), "no progress bar while converting")
         self.assertTrue(status.endswith(" of %.1f MiB" % (size / 1048576)), status)
         self.browser.click("language")
         answered = working and page.js("return document.documentElement.lang") == "ja" and \
@@ -748,6 +871,7 @@ class PageTest(unittest.TestCase):
         with open(big, "rb") as f:
             want = native_run(self.folder, f.read())
         self.assertEqual(got["records"], hashlib.sha256(want).hexdigest())
+        self.assertFalse(page.shown("progress"), "the progress bar stays once the run is done")
         seen = page.js("return window.progressSeen")
         self.assertTrue(any(0 < value < size for value in seen), repr(seen[:20]))
         self.assertEqual(seen[-1], size)
@@ -787,7 +911,9 @@ class PageTest(unittest.TestCase):
 
     def test_phone(self):
         # On a phone and on a laptop's screen the result is brought into view
-        # when it ends: its status and what to do with it, and the lines to
+        # when it ends, its heading at the top on a phone: what it was made
+        # from, its status, the way to the lines to fix and what to do with
+        # it (Share on the site, where the browser shares), and the lines to
         # fix before the thousands of addresses.
         page = self.page
         for width, height in [(390, 844), (1280, 800)]:
@@ -798,17 +924,52 @@ class PageTest(unittest.TestCase):
                     self.browser.click("example")
                     page.wait_done()
                     height = page.js("return window.innerHeight")
-                    for id in ["status", "save", "copy"]:
-                        box = page.js("const box = document.getElementById(arguments[0])"
-                                      ".getBoundingClientRect(); return [box.top, box.bottom]", id)
-                        self.assertTrue(0 <= box[0] and box[1] <= height,
-                                        "#%s at %r, not all in view" % (id, box))
+                    box = lambda id: page.js("const box = document.getElementById(arguments[0])"
+                                             ".getBoundingClientRect(); return [box.top, box.bottom]",
+                                             id)
+                    ids = ["result-heading", "source", "status", "to-odd", "save", "copy"]
+                    if page.js("return !!document.getElementById('share') && "
+                               "!document.getElementById('share').hidden"):
+                        ids.append("share")
+                    for id in ids:
+                        # A fraction of a pixel above: where a scroll to it lands.
+                        self.assertTrue(-1 <= box(id)[0] and box(id)[1] <= height,
+                                        "#%s at %r, not all in view" % (id, box(id)))
+                    if width < 600:
+                        self.assertLess(box("result-heading")[0], 30, "the result's heading is "
+                                        "not at the top")
+                    self.assertEqual(page.text("source"), "From the example (uho.txt)")
                     above = page.js("return document.getElementById('odd').getBoundingClientRect()"
                                     ".top < document.getElementById('links').getBoundingClientRect().top")
                     self.assertTrue(above, "the odd lines come after the addresses")
                     self.check_targets()
+                    # The status's way to the lines to fix: the table comes
+                    # into view, its heading at the top and focused.
+                    self.assertEqual(page.text("to-odd"), "1 line needs fixing")
+                    self.browser.click("to-odd")
+                    self.assertTrue(-1 <= box("odd-heading")[0] and box("odd")[1] <= height,
+                                    "the odd lines at %r, %r, not in view" % (box("odd-heading"),
+                                                                              box("odd")))
+                    self.assertEqual(page.js("return document.activeElement.id"), "odd-heading")
                 finally:
                     self.browser.size(900, 1500)
+
+    def test_input_named(self):
+        # The result names what it was made from: the file's name and size,
+        # or the pasted text.
+        page = self.page
+        page.give(b"x" * 1500, self.folder, "list.txt")
+        page.wait_done()
+        self.assertEqual(page.text("source"), "From list.txt (1 KiB)")
+        page.give(b"x\n", self.folder, "one.txt")
+        page.wait_done()
+        self.assertEqual(page.text("source"), "From one.txt (2 bytes)")
+        page.js("document.getElementById('paste').value = 'x'")
+        self.browser.click("convert-paste")
+        page.wait_done()
+        self.assertEqual(page.text("source"), "From the pasted text (1 byte)")
+        self.browser.click("language")
+        self.assertEqual(page.text("source"), "入力: 貼り付けたテキスト（1 バイト）")
 
     def test_narrow_layout(self):
         # 500 CSS px wide: no line of the input widens the page, punctuation
@@ -834,9 +995,7 @@ class PageTest(unittest.TestCase):
         # A WebAssembly the browser cannot compile: the page says so and
         # offers a retry, never a silent wait.
         page = self.page
-        self.load_variant("broken", lambda html: re.sub(
-            r'(<script type="text/plain" id="engine-(simd|portable)">)[0-9a-f]+',
-            r"\g<1>0061736d01000000ff", html))
+        self.load_variant("broken", broken_engine)
         self.browser.click("example")
         page.wait_done()
         self.assertTrue(page.text("error").startswith("The converter could not start ("),
@@ -1046,14 +1205,14 @@ class PageTest(unittest.TestCase):
         # An engine that cannot start is told as the page opens, before
         # any input is given.
         page = self.page
-        self.load_variant("broken-at-once", lambda html: re.sub(
-            r'(<script type="text/plain" id="engine-(simd|portable)">)[0-9a-f]+',
-            r"\g<1>0061736d01000000ff", html))
+        self.load_variant("broken-at-once", broken_engine)
         self.assertTrue(self.until("document.getElementById('error').textContent !== ''"),
                         "no word of the engine without an input")
         self.assertTrue(page.text("error").startswith("The converter could not start ("),
                         page.text("error"))
-        self.assertTrue(page.shown("failure") and page.shown("retry"))
+        # The result's part shows it, heading and all, though no run began.
+        self.assertTrue(page.shown("failure") and page.shown("retry") and
+                        page.shown("result-heading"))
         self.assertEqual(page.js("return document.body.dataset.runs"), None)
 
     # The engine's form each browser runs: SIMD wherever the browser has it.

@@ -904,7 +904,8 @@ def main():
     # page_check's cases read its options: the site's page stands for the page.
     page_check.options = options
     served = ["test_first_view", "test_example", "test_paste", "test_model", "test_read_back_held",
-              "test_records_file", "test_quota", "test_picked_file", "test_result_unreadable"]
+              "test_records_file", "test_quota", "test_picked_file", "test_result_unreadable",
+              "test_phone"]
     # The big file once over http: Chromium's storage there.
     if options.browser == "chromium":
         served.append("test_large_file")

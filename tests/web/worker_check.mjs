@@ -20,15 +20,12 @@ function part(id) {
   return match[1];
 }
 
-function hexBytes(hex) {
-  hex = hex.trim();
-  const bytes = new Uint8Array(hex.length / 2);
-  for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
-  return bytes;
+function carriedBytes(text) {
+  return new Uint8Array(Buffer.from(text.trim(), "base64"));
 }
 
 const workerSource = new vm.Script(part("worker-source"), { filename: "worker.js" });
-const engines = { simd: hexBytes(part("engine-simd")), portable: hexBytes(part("engine-portable")) };
+const engines = { simd: carriedBytes(part("engine-simd")), portable: carriedBytes(part("engine-portable")) };
 
 // A small generator of its own, so that a seed gives the same chunks.
 let seed = Number(seedText) >>> 0 || 1;
