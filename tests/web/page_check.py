@@ -41,6 +41,24 @@ ADDRESS = "https://srv.bbs.example/test/read.cgi/brd/%d/"
 SCREENSHOTS = os.path.join(ROOT, "src", "web", "site")
 kScreenshots = [("screenshot-wide.png", 1280, 800), ("screenshot-narrow.png", 390, 844)]
 
+# A script for the page: the end of each file it reads is held back until
+# window.releaseEnd() is called; every byte before it is read as usual.
+HOLD_END = """
+    const stream = Blob.prototype.stream;
+    Blob.prototype.stream = function () {
+      const reader = stream.call(this).getReader();
+      return new ReadableStream({
+        async pull(controller) {
+          const chunk = await reader.read();
+          if (!chunk.done) return controller.enqueue(chunk.value);
+          await new Promise((resolve) => { window.releaseEnd = resolve; });
+          controller.close();
+        },
+        cancel: (reason) => reader.cancel(reason),
+      });
+    };
+"""
+
 options = None  # the command line, for the test cases
 # Chromium starts at most ten downloads a second from a page and drops the
 # next one without a word: no download, no console message. A user never
@@ -828,20 +846,7 @@ class PageTest(unittest.TestCase):
         # clicked: the whole run takes under a second here, less than the
         # driver's round trips take on a busy machine, so the run could end
         # before the click. All before the end is read, taken and converted.
-        page.js("""
-            const stream = Blob.prototype.stream;
-            Blob.prototype.stream = function () {
-              const reader = stream.call(this).getReader();
-              return new ReadableStream({
-                async pull(controller) {
-                  const chunk = await reader.read();
-                  if (!chunk.done) return controller.enqueue(chunk.value);
-                  await new Promise((resolve) => { window.releaseEnd = resolve; });
-                  controller.close();
-                },
-                cancel: (reason) => reader.cancel(reason),
-              });
-            };
+        page.js(HOLD_END + """
             window.progressSeen = [];
             new MutationObserver(() => window.progressSeen.push(
                 Number(document.getElementById("progress").getAttribute("value")))).observe(
@@ -1257,20 +1262,7 @@ class PageTest(unittest.TestCase):
             page.load()
             self.browser.click("example")
             page.wait_done()
-            page.js("""
-                const stream = Blob.prototype.stream;
-                Blob.prototype.stream = function () {
-                  const reader = stream.call(this).getReader();
-                  return new ReadableStream({
-                    async pull(controller) {
-                      const chunk = await reader.read();
-                      if (!chunk.done) return controller.enqueue(chunk.value);
-                      await new Promise((resolve) => { window.releaseEnd = resolve; });
-                      controller.close();
-                    },
-                    cancel: (reason) => reader.cancel(reason),
-                  });
-                };""")
+            page.js(HOLD_END)
             raw = b"".join((ADDRESS % (1000000000 + i)).encode() + b"\r\nodd\r\n" for i in range(5000))
             page.give(raw, self.folder)
             status = "Converting… %d KiB of %d KiB" % (round(len(raw) / 1024), round(len(raw) / 1024))
