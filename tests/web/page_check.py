@@ -272,6 +272,20 @@ class Page:
             raise AssertionError("the worker was not up within 60 s: %r" % self.text("error"))
         return sink
 
+    def stored_language(self, want, seconds=10):
+        """Loads the page until a new document of it finds `want` stored as
+        its language (None: nothing). Chromium hands a document's storage
+        to the next document of its origin on its own time, which a busy
+        machine can make later than the next load: a change is only known
+        kept once a new document sees it, within `seconds`."""
+        deadline = time.monotonic() + seconds
+        while True:
+            self.load()
+            got = self.js("try { return localStorage.getItem('kakolink-language'); } "
+                          "catch (error) { return 'refused'; }")
+            if got == want or time.monotonic() > deadline:
+                return got
+
     def choose(self, path):
         # Emptied first, so that the same file chosen again is a change.
         self.js("document.getElementById('file').value = ''")
@@ -353,7 +367,13 @@ class PageTest(unittest.TestCase):
 
     def forget_language(self):
         """The language a case chose is not kept for the next case."""
-        self.page.js("try { localStorage.removeItem('kakolink-language'); } catch (error) {}")
+        kept = self.page.js("""try {
+            const kept = localStorage.getItem('kakolink-language');
+            localStorage.removeItem('kakolink-language');
+            return kept;
+          } catch (error) { return null; }""")
+        if kept is not None:
+            self.page.stored_language(None)
 
     def tearDown(self):
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -564,12 +584,12 @@ class PageTest(unittest.TestCase):
         # keeps the page's storage; where it refuses it, the page goes on
         # in the browser's language, and the choice holds for the visit.
         page = self.page
+        self.assertEqual(page.js("return document.documentElement.lang"), "en")
         self.browser.click("language")
-        page.load()
+        self.assertEqual(page.stored_language("ja"), "ja")
         self.assertEqual(page.js("return document.documentElement.lang"), "ja")
         self.assertEqual(page.text("example"), "例で試す")
         self.forget_language()
-        page.load()
         self.assertEqual(page.js("return document.documentElement.lang"), "en")
         self.load_variant("refused", lambda html: html.replace(
             '<script type="module">\n', '<script type="module">\nObject.defineProperty(window, '
