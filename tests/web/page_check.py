@@ -482,6 +482,25 @@ class PageTest(unittest.TestCase):
         self.assertFalse(page.shown("links-note") or page.shown("odd-note"))
         self.check_axe()
 
+    def settled_screenshot(self, path):
+        """A screenshot of the page once it draws the same twice in a row,
+        without scroll bars, which Chromium fades in and out on its own
+        time: what a busy machine catches of them differs from run to run."""
+        self.browser.driver.execute_cdp_cmd("Emulation.setScrollbarsHidden", {"hidden": True})
+        try:
+            last = None
+            deadline = time.monotonic() + 10
+            while True:
+                self.browser.screenshot(path)
+                with open(path, "rb") as f:
+                    made = f.read()
+                if made == last or time.monotonic() > deadline:
+                    return
+                last = made
+                time.sleep(0.2)
+        finally:
+            self.browser.driver.execute_cdp_cmd("Emulation.setScrollbarsHidden", {"hidden": False})
+
     def test_screenshots(self):
         # The README's picture and the installed app's screenshots are the
         # page itself after the example, wide and narrow, as this Chromium
@@ -508,7 +527,7 @@ class PageTest(unittest.TestCase):
                     self.browser.click("example")
                     page.wait_done()
                     path = os.path.join(self.work, name)
-                    self.browser.screenshot(path)
+                    self.settled_screenshot(path)
                 finally:
                     self.browser.size(900, 1500)
                 with open(path, "rb") as f:
