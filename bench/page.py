@@ -62,6 +62,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM = os.path.join(ROOT, "build", "release", "kakolink")
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import browsers  # noqa: E402
+import policy  # noqa: E402
 
 ENGINES = ["chromium", "firefox", "webkit"]
 MODULES = os.path.join(ROOT, "build", "web", "tests", "web", "npm")
@@ -393,7 +394,7 @@ def variant(page, folder, name, forms):
         mark = 'const kSinkForms = ["storage", "picked", "blobs"];'
         if mark not in html:
             raise SystemExit("%s has no %r to set" % (page, mark))
-        html = html.replace(mark, "const kSinkForms = %s;" % json.dumps(forms))
+        html = policy.rehashed(html, html.replace(mark, "const kSinkForms = %s;" % json.dumps(forms)))
     with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
         f.write(html)
     return name

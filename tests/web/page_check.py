@@ -32,6 +32,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, HERE)
 import browsers  # noqa: E402
 import model_check  # noqa: E402
+import policy  # noqa: E402
 
 ODD = model_check.MESSAGES[2]
 READ_FAILED = model_check.MESSAGES[4]
@@ -110,13 +111,6 @@ def short_patience(html):
     mark = "const kWorkerPatience = 20000;"
     assert mark in html, "the page's patience is not " + mark
     return html.replace(mark, "const kWorkerPatience = 500;")
-
-
-def script_hash(html):
-    """How the page's policy names its script: 'sha256-' and the base64 of
-    the SHA-256 of its text."""
-    text = re.search(r'<script type="module">(.*?)</script>', html, re.S).group(1)
-    return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
 
 
 def broken_engine(html):
@@ -393,8 +387,7 @@ class PageTest(unittest.TestCase):
         Its policy names its script, as edited, by its hash again."""
         with open(options.page, encoding="utf-8") as f:
             built = f.read()
-        html = edit(built)
-        html = html.replace(script_hash(built), script_hash(html))
+        html = policy.rehashed(built, edit(built))
         path = os.path.join(self.folder, name + ".html")
         with open(path, "w", encoding="utf-8") as f:
             f.write(html)

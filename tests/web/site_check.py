@@ -50,6 +50,7 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import page_check  # noqa: E402
+import policy  # noqa: E402
 from page_check import ADDRESS, Page, PageTest, model_check, native_run  # noqa: E402
 
 options = None
@@ -212,8 +213,7 @@ class ServedPageTest(PageTest):
         """The site's page with `edit` made to it, served beside it. Its
         policy names its script, as edited, by its hash again."""
         built = self.site.read("index.html").decode()
-        html = edit(built)
-        html = html.replace(page_check.script_hash(built), page_check.script_hash(html))
+        html = policy.rehashed(built, edit(built))
         self.site.write(name + ".html", html.encode())
         self.page.load(self.site.url + name + ".html")
 
