@@ -40,7 +40,7 @@ Module._kakolinkGo = function (available, fileDone, readFailed) {
     }
   }
   if (fileDone) {
-    job.over({ records: 0, oddLines: 0, blankLines: 0, readFailed: readFailed !== 0 });
+    job.over({ records: 0, oddLines: 0, oddPieces: 0, blankLines: 0, readFailed: readFailed !== 0 });
   }
 };
 
