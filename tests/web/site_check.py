@@ -731,6 +731,29 @@ class SiteTest(unittest.TestCase):
                 self.assertEqual(page.text("status"), status)
                 self.assertEqual(page.result()["records"], native_run(self.folder, raw))
 
+    def test_cache_unreadable(self):
+        # The browser's storage in trouble: every read of the site's cache
+        # fails. Online, the page still opens, from the host, and converts;
+        # offline, it says that it cannot open; never the browser's error
+        # for a service worker that failed.
+        site = self.serve()
+        site.write(kWorker, b"Cache.prototype.match = () => Promise.reject("
+                            b"new DOMException('a cache that cannot be read', 'UnknownError'));\n" +
+                   site.read(kWorker))
+        page = self.open(site.url)
+        self.need_service_worker()
+        self.assertEqual(self.controlled(), site.url + kWorker)
+        page.load()
+        self.assertEqual(self.controlled(), site.url + kWorker)
+        with open(os.path.join(page_check.ROOT, "examples", "uho.txt"), "rb") as f:
+            example = f.read()
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.result()["records"], native_run(self.folder, example))
+        site.stop()
+        self.browser.get(site.url)
+        self.assertIn("Open the site again online.", self.js("return document.body.textContent"))
+
     def test_planted(self):
         # Another page of the origin lists the caches and writes its own
         # bytes under every file of the site, the page at its address too.

@@ -145,11 +145,16 @@ async function fromCache(request) {
     }
   }
   if (name === null) return fetch(request);
-  const cache = await caches.open(kCache);
-  const kept = await cache.match(scoped(name));
-  if (kept) {
-    const bytes = await kept.arrayBuffer();
-    if (await isOwn(name, bytes)) return served(name, bytes);
+  // A cache that cannot be read or written is one that holds nothing: the
+  // answer is never the browser's error for a worker that failed.
+  try {
+    const kept = await (await caches.open(kCache)).match(scoped(name));
+    if (kept) {
+      const bytes = await kept.arrayBuffer();
+      if (await isOwn(name, bytes)) return served(name, bytes);
+    }
+  } catch (error) {
+    // Taken as missing.
   }
   // Missing, or changed by someone else: the host's bytes, kept again;
   // past the HTTP cache, which may give an old answer offline.
@@ -160,7 +165,11 @@ async function fromCache(request) {
     // No network: nothing to serve in its place.
   }
   if (bytes === null) return cannotServe(name);
-  await cache.put(scoped(name), new Response(bytes));
+  try {
+    await (await caches.open(kCache)).put(scoped(name), new Response(bytes));
+  } catch (error) {
+    // Served all the same; kept another time.
+  }
   return served(name, bytes);
 }
 
