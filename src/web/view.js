@@ -462,6 +462,7 @@ const view = {
     const rows = document.createDocumentFragment();
     for (const odd of result.oddLines) {
       const row = document.createElement("tr");
+      row.setAttribute("role", "row");
       const line = document.createElement("td");
       line.textContent = odd.line.toLocaleString(this.language);
       const text = document.createElement("td");
@@ -475,6 +476,7 @@ const view = {
       const why = document.createElement("td");
       why.dataset.reason = odd.reason;
       why.textContent = this.texts().reasons[odd.reason] || "";
+      for (const cell of [line, text, said, why]) cell.setAttribute("role", "cell");
       row.append(line, text, said, why);
       rows.append(row);
     }
