@@ -596,19 +596,22 @@ class PageTest(unittest.TestCase):
         # keeps the page's storage; where it refuses it, the page goes on
         # in the browser's language, and the choice holds for the visit.
         page = self.page
-        # Chromium, under load, once lost the choice of a document right
-        # after the last case's document had removed it: its storage of a
-        # file:// page's documents does not always keep their order, which
-        # no user meets (nothing removes the choice but the tests). There
-        # the reload is left to the other engines.
-        if not options.browser.startswith("chromium"):
-            self.assertEqual(page.js("return document.documentElement.lang"), "en")
-            self.browser.click("language")
-            self.assertEqual(page.stored_language("ja"), "ja")
-            self.assertEqual(page.js("return document.documentElement.lang"), "ja")
-            self.assertEqual(page.text("example"), "例で試す")
-            self.forget_language()
-            self.assertEqual(page.js("return document.documentElement.lang"), "en")
+        # The reload, in a browser of its own. In the one the cases share,
+        # Chromium under load lost this choice when the case before had
+        # just removed its own: it commits the storage writes of documents
+        # in different processes in no set order, and the removal came
+        # last. No user meets that: nothing but the tests removes the choice.
+        work, browser = start_browser()
+        try:
+            own = Page(browser, page.url)
+            self.assertEqual(own.js("return document.documentElement.lang"), "en")
+            browser.click("language")
+            self.assertEqual(own.stored_language("ja"), "ja")
+            self.assertEqual(own.js("return document.documentElement.lang"), "ja")
+            self.assertEqual(own.text("example"), "例で試す")
+        finally:
+            browser.quit()
+            shutil.rmtree(work, ignore_errors=True)
         self.load_variant("refused", lambda html: html.replace(
             '<script type="module">\n', '<script type="module">\nObject.defineProperty(window, '
             '"localStorage", { get() { throw new DOMException("refused", "SecurityError"); } });\n',
