@@ -36,6 +36,9 @@ import policy  # noqa: E402
 
 ODD = model_check.MESSAGES[2]
 READ_FAILED = model_check.MESSAGES[4]
+# The example the page carries (its "Try the example" button).
+with open(os.path.join(ROOT, "examples", "uho.txt"), "rb") as f:
+    EXAMPLE = f.read()
 ADDRESS = "https://srv.bbs.example/test/read.cgi/brd/%d/"
 # The page's screenshots, after the example: the README shows the wide one,
 # the site's manifest names both.
@@ -458,9 +461,7 @@ class PageTest(unittest.TestCase):
 
     def test_example(self):
         page = self.page
-        with open(os.path.join(ROOT, "examples", "uho.txt"), "rb") as f:
-            raw = f.read()
-        want = native_run(self.folder, raw)
+        want = native_run(self.folder, EXAMPLE)
         self.browser.click("example")
         page.wait_done()
         got = page.result()

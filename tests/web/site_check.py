@@ -280,6 +280,13 @@ class SiteTest(unittest.TestCase):
               check();
             });""")
 
+    def example_converts(self, page):
+        """The example, as the page's button gives it, converts as the
+        program converts it."""
+        self.browser.click("example")
+        page.wait_done()
+        self.assertEqual(page.result()["records"], native_run(self.folder, page_check.EXAMPLE))
+
     def need_service_worker(self):
         if not self.js("return 'serviceWorker' in navigator && window.isSecureContext"):
             self.skipTest("%s has no service worker on %s" % (options.browser, self.page.url))
@@ -346,11 +353,9 @@ class SiteTest(unittest.TestCase):
         site.stop()
         page.load()
         self.assertEqual(self.controlled(), site.url + kWorker)
-        with open(os.path.join(page_check.ROOT, "examples", "uho.txt"), "rb") as f:
-            example = f.read()
         self.browser.click("example")
         page.wait_done()
-        self.assertEqual(page.saved(), native_run(self.folder, example))
+        self.assertEqual(page.saved(), native_run(self.folder, page_check.EXAMPLE))
         page.give(kSharedBytes, self.folder)
         page.wait_done()
         self.assertEqual(page.result()["records"], native_run(self.folder, kSharedBytes))
@@ -589,11 +594,7 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(len(caches), 1, repr(list(caches)))
         self.assertNotEqual(list(caches), old_cache)
         self.assertEqual(self.controlled(), site.url + kWorker)
-        with open(os.path.join(page_check.ROOT, "examples", "uho.txt"), "rb") as f:
-            example = f.read()
-        self.browser.click("example")
-        page.wait_done()
-        self.assertEqual(page.result()["records"], native_run(self.folder, example))
+        self.example_converts(page)
 
     def test_shown_again(self):
         # A page left open (an installed app for days) looks for a new
@@ -745,11 +746,7 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(self.controlled(), site.url + kWorker)
         page.load()
         self.assertEqual(self.controlled(), site.url + kWorker)
-        with open(os.path.join(page_check.ROOT, "examples", "uho.txt"), "rb") as f:
-            example = f.read()
-        self.browser.click("example")
-        page.wait_done()
-        self.assertEqual(page.result()["records"], native_run(self.folder, example))
+        self.example_converts(page)
         site.stop()
         self.browser.get(site.url)
         self.assertIn("Open the site again online.", self.js("return document.body.textContent"))
