@@ -751,6 +751,36 @@ class SiteTest(unittest.TestCase):
         self.browser.get(site.url)
         self.assertIn("Open the site again online.", self.js("return document.body.textContent"))
 
+    def test_claim_unsettled(self):
+        # The worker's taking over of the pages already open never settles,
+        # as Firefox's may not when it meets a page in the middle of its
+        # navigation. The worker still becomes active, and the next
+        # navigation opens the page under it, which converts; never a
+        # navigation held until the browser gives up on the worker.
+        site = self.serve()
+        site.write(kWorker, b"Clients.prototype.claim = () => new Promise(() => {});\n" +
+                   site.read(kWorker))
+        page = self.open(site.url)
+        self.need_service_worker()
+        # The worker's state once its activation ends, or after 60 s.
+        state = self.js("""
+            const deadline = Date.now() + 60000;
+            return new Promise((resolve) => {
+              const check = async () => {
+                const registration = await navigator.serviceWorker.getRegistration();
+                const worker = registration && (registration.active || registration.installing ||
+                                                registration.waiting);
+                const state = worker ? worker.state : "none";
+                if (state === "activated" || Date.now() > deadline) resolve(state);
+                else setTimeout(check, 50);
+              };
+              check();
+            });""")
+        self.assertEqual(state, "activated", "the worker, 60 s after the page opened")
+        page.load()
+        self.assertEqual(self.controlled(), site.url + kWorker)
+        self.example_converts(page)
+
     def test_planted(self):
         # Another page of the origin lists the caches and writes its own
         # bytes under every file of the site, the page at its address too.

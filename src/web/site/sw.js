@@ -89,12 +89,16 @@ self.addEventListener("install", (event) => {
 });
 
 self.addEventListener("activate", (event) => {
+  // The pages open now are taken over, but activation does not wait for
+  // it: every fetch waits for activation to end, and in Firefox a claim
+  // that meets a page in the middle of its navigation may never settle,
+  // which held that navigation for a minute and then failed it.
+  self.clients.claim().catch(() => {});
   event.waitUntil(caches.keys()
     .then((names) => Promise.all(names
       .filter((name) => (name.startsWith(kCachePrefix) && name !== kCache) ||
                         (name.startsWith(kSharedPrefix) && name !== kSharedCache))
-      .map((name) => caches.delete(name))))
-    .then(() => self.clients.claim()));
+      .map((name) => caches.delete(name)))));
 });
 
 self.addEventListener("message", (event) => {
