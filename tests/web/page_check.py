@@ -477,23 +477,21 @@ class PageTest(unittest.TestCase):
         self.check_axe()
 
     def settled_screenshot(self, path):
-        """A screenshot of the page once it draws the same twice in a row,
-        without scroll bars, which Chromium fades in and out on its own
-        time: what a busy machine catches of them differs from run to run."""
-        self.browser.driver.execute_cdp_cmd("Emulation.setScrollbarsHidden", {"hidden": True})
-        try:
-            last = None
-            deadline = time.monotonic() + 10
-            while True:
-                self.browser.screenshot(path)
-                with open(path, "rb") as f:
-                    made = f.read()
-                if made == last or time.monotonic() > deadline:
-                    return
-                last = made
-                time.sleep(0.2)
-        finally:
-            self.browser.driver.execute_cdp_cmd("Emulation.setScrollbarsHidden", {"hidden": False})
+        """A screenshot of the page once it draws the same twice in a row.
+        Chromium's scroll bars are drawn as they are: its protocol's
+        setting that hides them takes effect only at the next resize, so
+        a resize still on its way made the shot depend on the machine's
+        load."""
+        last = None
+        deadline = time.monotonic() + 10
+        while True:
+            self.browser.screenshot(path)
+            with open(path, "rb") as f:
+                made = f.read()
+            if made == last or time.monotonic() > deadline:
+                return
+            last = made
+            time.sleep(0.2)
 
     def test_screenshots(self):
         # The README's picture and the installed app's screenshots are the
