@@ -46,6 +46,20 @@ def find(names, setting):
     return None
 
 
+# Where an element is, as a page sees it: whether it is hidden, its box and
+# the viewport's, and what the point at the box's centre hits.
+kWhereIs = """
+    const element = document.getElementById(arguments[0]);
+    const box = element.getBoundingClientRect();
+    const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    return JSON.stringify({
+      hidden: element.hidden, display: getComputedStyle(element).display,
+      box: [box.left, box.top, box.width, box.height].map(Math.round),
+      viewport: [innerWidth, innerHeight, scrollX, scrollY].map(Math.round),
+      hit: hit === null ? null : hit.id || hit.tagName, state: document.body.dataset.state,
+    });"""
+
+
 class WebDriverBrowser:
     def __init__(self, driver, download_dir):
         self.driver = driver
@@ -62,7 +76,13 @@ class WebDriverBrowser:
         self.driver.find_element("id", id).send_keys(path)
 
     def click(self, id):
-        self.driver.find_element("id", id).click()
+        from selenium.common.exceptions import ElementNotInteractableException
+        try:
+            self.driver.find_element("id", id).click()
+        except ElementNotInteractableException:
+            # The driver says only that it could not: what the page showed
+            # of the element then is told with it.
+            raise AssertionError("the driver could not click #%s: %s" % (id, self.js(kWhereIs, id)))
 
     def press_tab(self):
         from selenium.webdriver.common.action_chains import ActionChains
